@@ -1,0 +1,60 @@
+# Warnings, sanitizers and the helper functions every folder uses.
+
+add_library(tavrin_warnings INTERFACE)
+target_compile_options(tavrin_warnings INTERFACE -Wall -Wextra -Wno-unused-parameter)
+
+if(TAVRIN_SANITIZE)
+  string(REPLACE "," ";" _sanitizers "${TAVRIN_SANITIZE}")
+  foreach(_s IN LISTS _sanitizers)
+    add_compile_options(-fsanitize=${_s})
+    add_link_options(-fsanitize=${_s})
+  endforeach()
+  add_compile_options(-fno-omit-frame-pointer)
+  if("undefined" IN_LIST _sanitizers)
+    add_compile_options(-fno-sanitize-recover=undefined)
+  endif()
+endif()
+
+if(TAVRIN_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(FATAL_ERROR "TAVRIN_FUZZ needs clang (use the asan preset)")
+endif()
+
+# tavrin_library(NAME SOURCES... [DEPS ...]): one library target per source folder.
+function(tavrin_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE tavrin_warnings ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# tavrin_test(NAME SOURCES... DEPS... [LABELS ...]): a GoogleTest executable registered with CTest.
+function(tavrin_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest GTest::gtest_main
+                                        tavrin_warnings)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE TAVRIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             TAVRIN_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()
+
+# tavrin_bench(NAME SOURCES... DEPS...): a Google Benchmark executable (never run by CTest).
+function(tavrin_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark tavrin_warnings)
+endfunction()
+
+# tavrin_fuzzer(NAME SOURCES... DEPS...): a libFuzzer target, built only with TAVRIN_FUZZ.
+function(tavrin_fuzzer name)
+  if(NOT TAVRIN_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY TAVRIN_FUZZERS ${name})
+endfunction()
