@@ -1,0 +1,71 @@
+// Worker threads with a main-thread completion queue.
+#include "platform/engine/WorkerPool.h"
+
+#include <algorithm>
+
+namespace engine {
+
+WorkerPool::WorkerPool(std::size_t threads) {
+    if (threads == 0)
+        threads = std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
+    threads_.reserve(threads);
+    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
+}
+
+WorkerPool::~WorkerPool() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        queue_.clear();
+    }
+    wake_.notify_all();
+    for (auto& t : threads_) t.join();
+}
+
+void WorkerPool::submit(Task work, Task done) {
+    {
+        std::lock_guard lock(mutex_);
+        queue_.emplace_back(std::move(work), std::move(done));
+        ++inFlight_;
+    }
+    wake_.notify_one();
+}
+
+std::size_t WorkerPool::drainCompletions() {
+    std::vector<Task> ready;
+    {
+        std::lock_guard lock(mutex_);
+        ready.swap(completions_);
+        inFlight_ -= ready.size();
+    }
+    for (auto& done : ready)
+        if (done) done();
+    return ready.size();
+}
+
+std::size_t WorkerPool::pending() const {
+    std::lock_guard lock(mutex_);
+    return inFlight_;
+}
+
+void WorkerPool::run() {
+    for (;;) {
+        std::pair<Task, Task> job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            job = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        // Work reports its own failures through its completion; a throw must not end the thread.
+        try {
+            if (job.first) job.first();
+        } catch (...) {
+        }
+        std::lock_guard lock(mutex_);
+        completions_.push_back(std::move(job.second));
+    }
+}
+
+}  // namespace engine

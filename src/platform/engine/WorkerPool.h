@@ -1,0 +1,49 @@
+// A small fixed pool of threads for blocking work (file reads, inflating, decoding) whose
+// results are handed back to the main thread, which collects them once per frame.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace engine {
+
+class WorkerPool {
+public:
+    using Task = std::function<void()>;
+
+    // `threads` of 0 picks a small number from the machine (at least one, at most four).
+    explicit WorkerPool(std::size_t threads = 0);
+    // Finishes the task each thread is running, drops the queued ones and their completions.
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    // Runs `work` on a worker, then queues `done` to run on the main thread at the next
+    // drainCompletions(). Either may be empty.
+    void submit(Task work, Task done);
+    // Main thread: runs the completions of finished work, in the order they finished. Returns
+    // how many ran. Completions submitted while draining run at the next call.
+    std::size_t drainCompletions();
+
+    std::size_t threadCount() const { return threads_.size(); }
+    // Work submitted and whose completion has not run yet.
+    std::size_t pending() const;
+
+private:
+    void run();
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::pair<Task, Task>> queue_;
+    std::vector<Task> completions_;
+    std::size_t inFlight_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace engine
