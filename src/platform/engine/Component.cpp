@@ -1,0 +1,66 @@
+// Component state changes and routine entry points; the frame loop itself lives in Engine.
+#include "platform/engine/Component.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneObject.h"
+
+namespace engine {
+
+Component::Component(const Component& other)
+    : Object(other), cloner_(other.cloner_), hooks_(other.hooks_), enabled_(other.enabled_) {}
+
+Component::~Component() = default;
+
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+
+Engine& Component::engine() const {
+    return owner_->engine();
+}
+
+const std::string& Component::name() const {
+    return owner_ ? owner_->name() : name_;
+}
+
+void Component::setName(std::string name) {
+    if (owner_)
+        owner_->setName(std::move(name));
+    else
+        name_ = std::move(name);
+}
+
+void Component::setEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (!owner_ || dead_ || destroying_ || !awoken_ || !owner_->activeInHierarchy()) return;
+    if (enabled)
+        engine().enable(*this);
+    else
+        engine().disable(*this);
+}
+
+RoutineHandle Component::startRoutine(Routine routine) {
+    if (!owner_ || dead_ || destroying_ || !owner_->activeInHierarchy()) {
+        if (owner_)
+            engine().log().warning("routine not started: scene object '" + owner_->name() +
+                                   "' is inactive");
+        return {};
+    }
+    return engine().routines().start(this, std::move(routine));
+}
+
+void Component::stopRoutine(RoutineHandle handle) {
+    if (owner_) engine().routines().stop(handle);
+}
+
+void Component::stopAllRoutines() {
+    if (owner_ && !routines_.empty()) engine().routines().stopAll(*this);
+}
+
+std::unique_ptr<Component> Component::clone() const {
+    return cloner_ ? cloner_(*this) : nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,509 @@
+// The frame loop, object creation and destruction, and component lifecycle transitions.
+#include "platform/engine/Engine.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "platform/engine/AppInfo.h"
+#include "platform/engine/AsyncOperation.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Screen.h"
+
+// Input arrives separately; until its header exists the engine runs without it.
+#if __has_include("platform/engine/Input.h")
+#include "platform/engine/Input.h"
+#define TAVRIN_ENGINE_HAS_INPUT 1
+#else
+namespace engine {
+class Input {};
+}  // namespace engine
+#endif
+
+namespace engine {
+
+Engine::Engine()
+    : log_(std::make_unique<Log>()),
+      app_(std::make_unique<AppInfo>()),
+      screen_(std::make_unique<Screen>()),
+      input_(std::make_unique<Input>()),
+      routines_(clock_),
+      scenes_(std::make_unique<SceneManager>(*this)) {
+    routines_.setErrorSink([this](std::string_view text) { log_->error(text); });
+}
+
+Engine::~Engine() {
+    // Components get their onDisable / onDestroy while every service is still there.
+    for (std::size_t i = scenes_->sceneCount(); i-- > 0;)
+        for (SceneObject* root : scenes_->sceneAt(i).rootObjects()) destroyImmediate(*root);
+    for (SceneObject* root : scenes_->persistentScene().rootObjects()) destroyImmediate(*root);
+    routines_.stopEverything();
+    completions_.clear();
+    sweep();
+}
+
+// Calls one hook on every component that takes part in it, in the order they were added.
+template <class Fn>
+void Engine::dispatch(Hook hook, Fn&& call) {
+    auto& list = hookLists_[static_cast<std::size_t>(hook)];
+    // Components added during the pass wait for the next one; the list may grow meanwhile.
+    const std::size_t n = list.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (!c->callable()) continue;
+        try {
+            call(*c);
+        } catch (const std::exception& e) {
+            reportHookError("component hook", e.what());
+        }
+    }
+}
+
+// Objects.
+
+Scene& Engine::targetScene() {
+    return buildTarget_ ? *buildTarget_ : scenes_->activeScene();
+}
+
+SceneObject& Engine::createObject(std::string name) {
+    auto owned = std::make_unique<SceneObject>(*this, std::move(name));
+    SceneObject& o = *owned;
+    registry_.add(o);
+    registry_.add(o.transform_);
+    targetScene().adopt(std::move(owned));
+    return o;
+}
+
+static SceneObject* findInScene(const Scene& scene, std::string_view root, std::string_view rest,
+                                bool activeOnly) {
+    for (SceneObject* o : scene.rootObjects()) {
+        if (o->name() != root) continue;
+        SceneObject* hit = rest.empty() ? o : o->find(rest);
+        if (hit && (!activeOnly || hit->activeInHierarchy())) return hit;
+    }
+    return nullptr;
+}
+
+SceneObject* Engine::findObject(std::string_view nameOrPath) const {
+    std::vector<const Scene*> scenes;
+    for (std::size_t i = 0; i < scenes_->sceneCount(); ++i) scenes.push_back(&scenes_->sceneAt(i));
+    scenes.push_back(&scenes_->persistentScene());
+    if (nameOrPath.empty()) return nullptr;
+    bool rootsOnly = nameOrPath.front() == '/';
+    if (rootsOnly) nameOrPath.remove_prefix(1);
+    std::size_t slash = nameOrPath.find('/');
+    if (rootsOnly || slash != std::string_view::npos) {
+        std::string_view root = nameOrPath.substr(0, slash);
+        std::string_view rest =
+            slash == std::string_view::npos ? std::string_view{} : nameOrPath.substr(slash + 1);
+        for (const Scene* s : scenes)
+            if (SceneObject* hit = findInScene(*s, root, rest, true)) return hit;
+        return nullptr;
+    }
+    for (const Scene* s : scenes)
+        for (SceneObject* o : s->objects())
+            if (o->activeInHierarchy() && o->name() == nameOrPath) return o;
+    return nullptr;
+}
+
+std::vector<SceneObject*> Engine::findAllObjects(std::string_view name) const {
+    std::vector<SceneObject*> out;
+    auto scan = [&](const Scene& s) {
+        for (SceneObject* o : s.objects())
+            if (o->name() == name) out.push_back(o);
+    };
+    for (std::size_t i = 0; i < scenes_->sceneCount(); ++i) scan(scenes_->sceneAt(i));
+    scan(scenes_->persistentScene());
+    return out;
+}
+
+void Engine::collectTree(SceneObject& object, std::vector<SceneObject*>& out) {
+    out.push_back(&object);
+    for (Transform* c : object.transform_.children_) collectTree(c->sceneObject(), out);
+}
+
+SceneObject& Engine::cloneTree(const SceneObject& src, Scene& scene, Transform* parent) {
+    auto owned = std::make_unique<SceneObject>(*this, src.name());
+    SceneObject& o = *owned;
+    registry_.add(o);
+    registry_.add(o.transform_);
+    scene.adopt(std::move(owned));
+    o.layer_ = src.layer_;
+    o.tag_ = src.tag_;
+    o.activeSelf_ = src.activeSelf_;
+    // Stay inactive while the tree is assembled; the caller activates it as a whole.
+    o.activeInHierarchy_ = false;
+    const Transform& st = src.transform_;
+    o.transform_.localPosition_ = st.localPosition_;
+    o.transform_.localRotation_ = st.localRotation_;
+    o.transform_.localScale_ = st.localScale_;
+    if (parent) {
+        o.transform_.parent_ = parent;
+        parent->children_.push_back(&o.transform_);
+    }
+    for (const auto& c : src.components_) {
+        if (!c || c->dead_) continue;
+        std::unique_ptr<Component> copy = c->clone();
+        if (!copy) {
+            log_->warning("component of '" + src.name() +
+                          "' cannot be copied and was left out of the clone");
+            continue;
+        }
+        copy->hooks_ = c->hooks_;
+        if (!copy->cloner_) copy->cloner_ = c->cloner_;
+        Component& added = *copy;
+        o.components_.push_back(std::move(copy));
+        added.owner_ = &o;
+        registerComponent(added);
+    }
+    for (Transform* child : st.children_) {
+        if (!child->sceneObject().registered()) continue;
+        cloneTree(child->sceneObject(), scene, &o.transform_);
+    }
+    return o;
+}
+
+SceneObject& Engine::instantiate(const SceneObject& original, Transform* parent) {
+    Scene& scene = parent ? parent->sceneObject().scene() : targetScene();
+    SceneObject& copy = cloneTree(original, scene, parent);
+    copy.name_ = original.name() + "(Clone)";
+    if (!parent) {
+        copy.transform_.localPosition_ = original.transform().position();
+        copy.transform_.localRotation_ = original.transform().rotation();
+    }
+    copy.transform_.dirty_ = false;
+    copy.transform_.markDirty();
+    // Activate the finished tree: awake / onEnable now run with every copy in place.
+    bool parentActive = parent ? parent->sceneObject().activeInHierarchy() : true;
+    std::vector<SceneObject*> tree;
+    collectTree(copy, tree);
+    for (SceneObject* o : tree) o->activeInHierarchy_ = false;
+    copy.updateActivation(parentActive);
+    return copy;
+}
+
+// Component lifecycle.
+
+void Engine::registerComponent(Component& c) {
+    registry_.add(c);
+    for (std::size_t h = 0; h < hookLists_.size(); ++h)
+        if (c.hooks_ & (HookMask(1) << h)) hookLists_[h].push_back(&c);
+}
+
+void Engine::awakeAndEnable(Component& c) {
+    if (c.dead_ || c.destroying_) return;
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        try {
+            c.awake();
+        } catch (const std::exception& e) {
+            reportHookError("awake", e.what());
+        }
+    }
+    if (c.enabled_ && c.owner_->activeInHierarchy_) enable(c);
+}
+
+void Engine::enable(Component& c) {
+    if (c.enableNotified_ || c.dead_ || c.destroying_) return;
+    c.enableNotified_ = true;
+    try {
+        c.onEnable();
+    } catch (const std::exception& e) {
+        reportHookError("onEnable", e.what());
+    }
+    if (!c.started_ && !c.startQueued_) {
+        c.startQueued_ = true;
+        pendingStart_.push_back(&c);
+    }
+}
+
+void Engine::disable(Component& c) {
+    if (!c.enableNotified_) return;
+    c.enableNotified_ = false;
+    try {
+        c.onDisable();
+    } catch (const std::exception& e) {
+        reportHookError("onDisable", e.what());
+    }
+}
+
+void Engine::reportHookError(std::string_view hook, const char* what) {
+    log_->error(std::string(hook) + " failed: " + what);
+}
+
+// Destruction.
+
+void Engine::markDestroying(SceneObject& object) {
+    std::vector<SceneObject*> tree;
+    collectTree(object, tree);
+    for (SceneObject* o : tree) {
+        o->destroying_ = true;
+        o->transform_.destroying_ = true;
+        for (auto& c : o->components_)
+            if (c) c->destroying_ = true;
+    }
+}
+
+void Engine::destroy(Object& object) {
+    if (!object.registered() || object.destroying_) return;
+    if (auto* o = dynamic_cast<SceneObject*>(&object)) {
+        markDestroying(*o);
+    } else if (auto* t = dynamic_cast<Transform*>(&object)) {
+        log_->warning("a transform cannot be destroyed on its own; destroy its scene object");
+        (void)t;
+        return;
+    } else {
+        object.destroying_ = true;
+    }
+    pendingDestroy_.push_back(Ref<Object>(object));
+}
+
+void Engine::destroyImmediate(Object& object) {
+    if (!object.registered()) return;
+    if (auto* o = dynamic_cast<SceneObject*>(&object))
+        destroyObjectNow(*o);
+    else if (auto* c = dynamic_cast<Component*>(&object))
+        destroyComponentNow(*c);
+    else if (dynamic_cast<Transform*>(&object))
+        log_->warning("a transform cannot be destroyed on its own; destroy its scene object");
+    else
+        registry_.remove(object);  // assets: the owner frees them, handles empty now
+}
+
+void Engine::destroyComponentNow(Component& c) {
+    if (c.dead_) return;
+    c.destroying_ = true;
+    disable(c);
+    c.stopAllRoutines();
+    if (c.awoken_) {
+        try {
+            c.onDestroy();
+        } catch (const std::exception& e) {
+            reportHookError("onDestroy", e.what());
+        }
+    }
+    c.dead_ = true;
+    registry_.remove(c);
+    SceneObject& owner = *c.owner_;
+    for (auto& slot : owner.components_)
+        if (slot.get() == &c) {
+            deadComponents_.push_back(std::move(slot));
+            break;
+        }
+    needsCompaction_.push_back(owner.ref());
+}
+
+void Engine::destroyObjectNow(SceneObject& object) {
+    std::vector<SceneObject*> tree;
+    collectTree(object, tree);
+    std::vector<Ref<SceneObject>> refs(tree.begin(), tree.end());
+    for (SceneObject* o : tree) o->destroying_ = true;
+    // Disable the whole tree first, then destroy it, parents before children.
+    for (auto& r : refs)
+        if (SceneObject* o = r.get())
+            for (std::size_t i = 0; i < o->components_.size(); ++i)
+                if (Component* c = o->components_[i].get()) {
+                    c->destroying_ = true;
+                    disable(*c);
+                    c->stopAllRoutines();
+                }
+    for (auto& r : refs)
+        if (SceneObject* o = r.get())
+            for (std::size_t i = 0; i < o->components_.size(); ++i)
+                if (Component* c = o->components_[i].get()) destroyComponentNow(*c);
+    if (object.registered()) object.transform_.unlinkFromParent();
+    for (auto& r : refs) {
+        SceneObject* o = r.get();
+        if (!o) continue;
+        o->activeInHierarchy_ = false;
+        registry_.remove(o->transform_);
+        registry_.remove(*o);
+        deadObjects_.push_back(o->scene_->take(*o));
+    }
+}
+
+void Engine::flushDestroys() {
+    // Destroy hooks may queue further destroys; those go in this pass too.
+    while (!pendingDestroy_.empty()) {
+        std::vector<Ref<Object>> batch;
+        batch.swap(pendingDestroy_);
+        for (const Ref<Object>& r : batch)
+            if (Object* o = r.get()) destroyImmediate(*o);
+    }
+}
+
+void Engine::sweep() {
+    for (auto& list : hookLists_) std::erase_if(list, [](Component* c) { return c->dead_; });
+    std::erase_if(pendingStart_, [](Component* c) { return c->dead_; });
+    for (const auto& r : needsCompaction_)
+        if (SceneObject* o = r.get())
+            std::erase_if(o->components_, [](const auto& c) { return !c; });
+    needsCompaction_.clear();
+    scenes_->sweep();
+    deadComponents_.clear();
+    deadObjects_.clear();
+}
+
+// Routines and callbacks.
+
+int Engine::addFrameCallback(FramePhase phase, std::function<void()> fn) {
+    int id = nextCallbackId_++;
+    callbacks_[static_cast<std::size_t>(phase)].push_back({id, std::move(fn)});
+    return id;
+}
+
+void Engine::removeFrameCallback(int id) {
+    for (auto& list : callbacks_)
+        for (auto& cb : list)
+            if (cb.id == id) {
+                cb.fn = nullptr;
+                callbacksDirty_ = true;
+            }
+}
+
+void Engine::runCallbacks(FramePhase phase) {
+    auto& list = callbacks_[static_cast<std::size_t>(phase)];
+    const std::size_t n = list.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!list[i].fn) continue;
+        // Copy: the callback may add callbacks (reallocating the list) or remove itself.
+        auto fn = list[i].fn;
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            reportHookError("frame callback", e.what());
+        }
+    }
+}
+
+void Engine::post(std::function<void()> task) {
+    std::lock_guard lock(postedMutex_);
+    posted_.push_back(std::move(task));
+}
+
+void Engine::runPosted() {
+    std::vector<std::function<void()>> tasks;
+    {
+        std::lock_guard lock(postedMutex_);
+        tasks.swap(posted_);
+    }
+    for (auto& t : tasks) t();
+}
+
+void Engine::queueCompletion(std::shared_ptr<AsyncOperation> op) {
+    completions_.push_back(std::move(op));
+}
+
+void Engine::runCompletions() {
+    while (!completions_.empty()) {
+        std::vector<std::shared_ptr<AsyncOperation>> batch;
+        batch.swap(completions_);
+        for (auto& op : batch) op->runCallbacks();
+    }
+}
+
+void Engine::setApplicationFocus(bool hasFocus) {
+    hasFocus_ = hasFocus;
+    dispatch(Hook::ApplicationFocus, [hasFocus](Component& c) { c.onApplicationFocus(hasFocus); });
+}
+
+void Engine::setApplicationPause(bool paused) {
+    paused_ = paused;
+    dispatch(Hook::ApplicationPause, [paused](Component& c) { c.onApplicationPause(paused); });
+}
+
+// The frame loop.
+
+void Engine::runStarts() {
+    while (!pendingStart_.empty()) {
+        std::vector<Component*> batch;
+        batch.swap(pendingStart_);
+        for (Component* c : batch) {
+            c->startQueued_ = false;
+            // Disabled meanwhile: queued again by its next onEnable.
+            if (c->dead_ || c->destroying_ || c->started_ || !c->enableNotified_) continue;
+            c->started_ = true;
+            try {
+                c->start();
+            } catch (const std::exception& e) {
+                reportHookError("start", e.what());
+            }
+        }
+    }
+}
+
+void Engine::runFrame() {
+    inFrame_ = true;
+    clock_.beginFrame();
+    routines_.beginFrame(clock_.frameCount());
+
+    runPosted();
+    scenes_->dispatchLoaded();
+    runCallbacks(FramePhase::FrameStart);
+
+#ifdef TAVRIN_ENGINE_HAS_INPUT
+    input_->update(clock_.frameCount());
+#endif
+    runCallbacks(FramePhase::Input);
+
+    runStarts();
+    for (int steps = clock_.takeFixedSteps(); steps > 0; --steps) {
+        clock_.enterFixedStep();
+        dispatch(Hook::FixedUpdate, [](Component& c) { c.fixedUpdate(); });
+        runCallbacks(FramePhase::FixedUpdate);
+        routines_.resumeFixedStep();
+        clock_.leaveFixedStep();
+        runStarts();
+    }
+
+    runStarts();
+    dispatch(Hook::Update, [](Component& c) { c.update(); });
+    runCallbacks(FramePhase::Update);
+
+    routines_.resumeFrameWaits();
+    runCompletions();
+    routines_.resumeReady();
+
+    dispatch(Hook::LateUpdate, [](Component& c) { c.lateUpdate(); });
+    runCallbacks(FramePhase::LateUpdate);
+
+    dispatch(Hook::PreRender, [](Component& c) { c.onPreRender(); });
+    runCallbacks(FramePhase::Render);
+    dispatch(Hook::RenderObject, [](Component& c) { c.onRenderObject(); });
+    dispatch(Hook::PostRender, [](Component& c) { c.onPostRender(); });
+
+    dispatch(Hook::Gui, [](Component& c) { c.onGUI(); });
+    runCallbacks(FramePhase::Gui);
+
+    dispatch(Hook::EndOfFrame, [](Component& c) { c.onEndOfFrame(); });
+    routines_.resumeEndOfFrame();
+    runCallbacks(FramePhase::EndOfFrame);
+
+    runCallbacks(FramePhase::AfterFrame);
+
+    flushDestroys();
+    if (callbacksDirty_) {
+        for (auto& list : callbacks_) std::erase_if(list, [](const auto& cb) { return !cb.fn; });
+        callbacksDirty_ = false;
+    }
+    sweep();
+    inFrame_ = false;
+}
+
+void Engine::runFrames(std::int64_t n) {
+    for (std::int64_t i = 0; i < n && !quitRequested_; ++i) runFrame();
+}
+
+void Engine::runFor(double seconds) {
+    const double end = clock_.unscaledTime() + seconds;
+    while (!quitRequested_ && clock_.unscaledTime() < end) runFrame();
+}
+
+void Engine::requestQuit(int exitCode) {
+    if (quitRequested_) return;  // the first request decides the exit code
+    quitRequested_ = true;
+    exitCode_ = exitCode;
+}
+
+}  // namespace engine
