@@ -1,0 +1,378 @@
+// Game socket: background connect with time-out, framed sends, chained reads and frame cutting.
+#include "net/GameSocket.h"
+
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <array>
+#include <mutex>
+#include <string>
+
+#include <asio/connect.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/write.hpp>
+
+#include "net/FrameCutter.h"
+#include "net/NetIo.h"
+
+namespace net {
+
+using asio::ip::tcp;
+
+namespace {
+
+// One connect attempt and, once connected, the connection it became. Completions hold it by
+// shared pointer; the socket compares it with its current attempt before acting.
+struct Connection {
+    Connection(asio::io_context& io) : socket(io), timer(io) {}
+
+    tcp::socket socket;
+    asio::steady_timer timer;
+    std::vector<tcp::endpoint> endpoints;  // of the first resolved address's family
+    size_t nextEndpoint = 0;
+    std::array<uint8_t, GameSocket::MAX_BUFF_READ> byteReadBuffer;
+    FrameCutter cutter;                // receive stream; network thread only
+    std::vector<uint8_t> pendingSend;  // frames queued by Send; under the socket lock
+    std::vector<uint8_t> inFlight;     // the bytes of the write in progress; network thread
+    bool writing = false;              // under the socket lock
+};
+
+using ConnectionPtr = std::shared_ptr<Connection>;
+
+void setSocketTimeouts(tcp::socket& s, int32_t ms) {
+    if (ms <= 0) return;
+    timeval tv{ms / 1000, static_cast<suseconds_t>((ms % 1000) * 1000)};
+    ::setsockopt(s.native_handle(), SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    ::setsockopt(s.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+}
+
+void openSocket(tcp::socket& s, const tcp::endpoint& ep, int32_t timeOut) {
+    s.open(ep.protocol());
+    s.set_option(tcp::no_delay(true));
+    setSocketTimeouts(s, timeOut);
+}
+
+}  // namespace
+
+struct GameSocket::Core : std::enable_shared_from_this<Core> {
+    Core(int32_t index, Hooks h, asio::io_context& ctx)
+        : nSokcetIndex(index), hooks(std::move(h)), io(ctx) {}
+
+    const int32_t nSokcetIndex;
+    const Hooks hooks;
+    asio::io_context& io;
+
+    mutable std::mutex mutex;
+    ConnectionPtr clientSocket;  // the current attempt or connection
+    bool bConnected = false;
+    bool detached = false;  // the owning GameSocket is gone: stay silent
+    std::string strServerUrl = "0.0.0.0";
+    int32_t nPort = 10086;
+    int32_t nTimeOut = 5000;
+
+    using Lock = std::unique_lock<std::mutex>;
+
+    void logError(std::string_view line) {
+        if (!detached && hooks.logError) hooks.logError(line);
+    }
+
+    // OnMsgEvent: an empty write-mode buffer, or a read-mode one over the payload.
+    void post(int32_t type, std::vector<uint8_t>* payload = nullptr) {
+        if (detached || !hooks.post) return;
+        auto buffer = payload ? std::make_shared<ByteBuffer>(std::move(*payload))
+                              : std::make_shared<ByteBuffer>();
+        buffer->setMsgType(type);
+        hooks.post(nSokcetIndex, std::move(buffer));
+    }
+
+    bool isCurrent(const ConnectionPtr& c) const { return clientSocket && clientSocket == c; }
+
+    // Close(from) with the lock held. Posts at most one Disconnect per connection, since the
+    // flag is tested and cleared under the lock.
+    void closeLocked(int32_t from) {
+        if (ConnectionPtr c = std::exchange(clientSocket, nullptr)) {
+            asio::post(io, [c] {
+                asio::error_code ec;
+                c->timer.cancel();
+                c->socket.close(ec);
+            });
+            logError("GameSocket连接异常，客户端主动断开连接, from=" + std::to_string(from));
+        }
+        if (bConnected) {
+            post(Disconnect);
+            bConnected = false;
+        }
+    }
+
+    // Network thread, with the lock held: the next endpoint, or false when none is left.
+    void beginConnect(const ConnectionPtr& c) {
+        const tcp::endpoint ep = c->endpoints[c->nextEndpoint++];
+        c->socket.async_connect(ep, [self = shared_from_this(), c](const asio::error_code& ec) {
+            self->onConnect(c, ec);
+        });
+    }
+
+    void startAttempt(const ConnectionPtr& c, int32_t timeOut) {
+        c->timer.expires_after(std::chrono::milliseconds(std::max(timeOut, 0)));
+        c->timer.async_wait([self = shared_from_this(), c](const asio::error_code& ec) {
+            if (!ec) self->onConnectTimeout(c);
+        });
+        beginConnect(c);
+    }
+
+    void onConnectTimeout(const ConnectionPtr& c) {
+        Lock lock(mutex);
+        if (!isCurrent(c) || bConnected) return;
+        closeLocked(4);
+        post(ConnectFaild);
+    }
+
+    void onConnect(const ConnectionPtr& c, const asio::error_code& ec) {
+        Lock lock(mutex);
+        // Closed meanwhile (time-out, DisConnect) or superseded by a newer request: an old
+        // attempt must neither close nor report on the current one.
+        if (!isCurrent(c)) return;
+        try {
+            if (ec && c->nextEndpoint < c->endpoints.size()) {
+                asio::error_code ignored;
+                c->socket.close(ignored);
+                openSocket(c->socket, c->endpoints[c->nextEndpoint], nTimeOut);
+                beginConnect(c);
+                return;
+            }
+            if (ec || !c->socket.is_open()) {
+                logError("OnConnect 连接失败");
+                closeLocked(5);
+                post(ConnectFaild);
+                return;
+            }
+            c->timer.cancel();
+            bConnected = true;
+            post(Connected);
+            readLocked(c);
+        } catch (const std::exception& e) {
+            logError(std::string("连接发生错误ConnCallBack.......:") + e.what());
+            closeLocked(6);
+            post(ConnectFaild);
+        }
+    }
+
+    // Read(), lock held, network thread: exactly one read outstanding per connection.
+    void readLocked(const ConnectionPtr& c) {
+        if (!isCurrent(c) || !bConnected) {
+            logError("请求读取数据时连接已断开");
+            return;
+        }
+        try {
+            c->socket.async_read_some(
+                asio::buffer(c->byteReadBuffer),
+                [self = shared_from_this(), c](const asio::error_code& ec, size_t n) {
+                    self->onRead(c, ec, n);
+                });
+        } catch (const std::exception& e) {
+            logError(std::string("请求读取数据异常：") + e.what());
+            closeLocked(11);
+            post(ConnectError);
+        }
+    }
+
+    void onRead(const ConnectionPtr& c, const asio::error_code& ec, size_t n) {
+        {
+            Lock lock(mutex);
+            if (!isCurrent(c) || !bConnected) {
+                // Only this attempt's own state may be closed: if it is not current any more
+                // it is closed already, and a newer attempt is not ours to end.
+                logError("读取数据时连接已断开");
+                return;
+            }
+            if (ec == asio::error::eof || (!ec && n == 0)) {
+                closeLocked(12);
+                return;
+            }
+            if (ec) {
+                logError("读取数据异常：" + ec.message());
+                closeLocked(14);
+                post(ConnectError);
+                return;
+            }
+        }
+        // Frame cutting runs outside the lock: the receive stream belongs to this read chain.
+        std::vector<std::vector<uint8_t>> frames;
+        std::string failure;
+        try {
+            c->cutter.feed(c->byteReadBuffer.data(), n, [&frames](std::vector<uint8_t>&& payload) {
+                frames.push_back(std::move(payload));
+            });
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        Lock lock(mutex);
+        if (!isCurrent(c) || !bConnected) return;  // closed while cutting: Disconnect is out
+        for (auto& f : frames) post(RecvMsg, &f);
+        if (!failure.empty()) {
+            logError("读取数据异常：" + failure);
+            closeLocked(14);
+            post(ConnectError);
+            return;
+        }
+        readLocked(c);
+    }
+
+    // Main thread.
+    void send(std::span<const uint8_t> bytes) {
+        Lock lock(mutex);
+        const ConnectionPtr c = clientSocket;
+        if (!c || !bConnected) {
+            closeLocked(7);
+            logError("发送数据时连接已断开");
+            return;
+        }
+        try {
+            const auto n = static_cast<uint32_t>(bytes.size());
+            const uint8_t header[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16),
+                                       uint8_t(n >> 24)};
+            c->pendingSend.insert(c->pendingSend.end(), header, header + 4);
+            c->pendingSend.insert(c->pendingSend.end(), bytes.begin(), bytes.end());
+            if (c->writing) return;  // goes out with the next write, after the one in flight
+            c->writing = true;
+            asio::post(io, [self = shared_from_this(), c] { self->startWrite(c); });
+        } catch (const std::exception& e) {
+            logError(std::string("发送数据异常：") + e.what());
+            closeLocked(8);
+            post(ConnectError);
+        }
+    }
+
+    // Network thread: writes everything queued so far in one go.
+    void startWrite(const ConnectionPtr& c) {
+        Lock lock(mutex);
+        if (!isCurrent(c) || !bConnected) return;
+        c->inFlight.clear();
+        c->inFlight.swap(c->pendingSend);
+        try {
+            asio::async_write(c->socket, asio::buffer(c->inFlight),
+                              [self = shared_from_this(), c](const asio::error_code& ec, size_t) {
+                                  self->onSend(c, ec);
+                              });
+        } catch (const std::exception& e) {
+            logError(std::string("发送数据异常：") + e.what());
+            closeLocked(8);
+            post(ConnectError);
+        }
+    }
+
+    void onSend(const ConnectionPtr& c, const asio::error_code& ec) {
+        Lock lock(mutex);
+        if (!isCurrent(c) || !bConnected) {
+            logError("发送数据时连接已断开");
+            return;
+        }
+        if (ec) {
+            logError("发送完数据异常：" + ec.message());
+            closeLocked(10);
+            post(ConnectError);
+            return;
+        }
+        if (c->pendingSend.empty()) {
+            c->writing = false;
+            return;
+        }
+        lock.unlock();
+        startWrite(c);
+    }
+};
+
+GameSocket::GameSocket(int32_t nIndex) : GameSocket(nIndex, defaultHooks()) {}
+
+GameSocket::GameSocket(int32_t nIndex, Hooks hooks, std::shared_ptr<NetIo> io)
+    : nSokcetIndex(nIndex),
+      io_(io ? std::move(io) : NetIo::shared()),
+      core_(std::make_shared<Core>(nIndex, std::move(hooks), io_->context())) {}
+
+GameSocket::~GameSocket() {
+    std::lock_guard lock(core_->mutex);
+    core_->detached = true;
+    core_->closeLocked(1);
+}
+
+bool GameSocket::ConnectServer(std::string_view strSerUrl, int32_t port, int32_t timeOut) {
+    Core& k = *core_;
+    {
+        std::lock_guard lock(k.mutex);
+        if (k.bConnected) {
+            k.logError("请求连接的时候当前已经是成功连接状态了");
+            return false;
+        }
+    }
+    try {
+        Close(2);
+        {
+            std::lock_guard lock(k.mutex);
+            k.strServerUrl = std::string(strSerUrl);
+            k.nPort = port;
+            k.nTimeOut = timeOut;
+        }
+        // Name resolution blocks the caller, as the request is expected to.
+        asio::io_context resolveContext;
+        tcp::resolver resolver(resolveContext);
+        const auto results = resolver.resolve(std::string(strSerUrl), std::to_string(port));
+        if (results.empty()) throw std::runtime_error("host has no address");
+        auto c = std::make_shared<Connection>(k.io);
+        const auto family = results.begin()->endpoint().protocol();
+        for (const auto& r : results)
+            if (r.endpoint().protocol() == family) c->endpoints.push_back(r.endpoint());
+        openSocket(c->socket, c->endpoints.front(), timeOut);
+
+        std::lock_guard lock(k.mutex);
+        k.clientSocket = c;
+        asio::post(k.io, [self = core_, c, timeOut] {
+            std::lock_guard lock(self->mutex);
+            if (self->isCurrent(c)) self->startAttempt(c, timeOut);
+        });
+        return true;
+    } catch (const std::exception& e) {
+        std::lock_guard lock(k.mutex);
+        k.closeLocked(3);
+        k.post(ConnectFaild);
+        k.logError(std::string("ConnectServer 连接发生错误 Exception msg:") + e.what());
+        return false;
+    }
+}
+
+bool GameSocket::DisConnect() {
+    Close(1);
+    return true;
+}
+
+void GameSocket::Send(std::span<const uint8_t> bytes) {
+    core_->send(bytes);
+}
+
+void GameSocket::Close(int32_t from) {
+    std::lock_guard lock(core_->mutex);
+    core_->closeLocked(from);
+}
+
+bool GameSocket::connected() const {
+    std::lock_guard lock(core_->mutex);
+    return core_->bConnected;
+}
+
+std::string GameSocket::serverUrl() const {
+    std::lock_guard lock(core_->mutex);
+    return core_->strServerUrl;
+}
+
+int32_t GameSocket::port() const {
+    std::lock_guard lock(core_->mutex);
+    return core_->nPort;
+}
+
+int32_t GameSocket::timeOut() const {
+    std::lock_guard lock(core_->mutex);
+    return core_->nTimeOut;
+}
+
+}  // namespace net
