@@ -28,6 +28,8 @@ struct RoutineHandle {
 // Component::startRoutine (or Engine::startRoutine); it then runs at once up to its first wait.
 // Inside a routine, `co_await otherRoutine()` runs the other one as a nested step: the caller
 // resumes when it finishes, and stopping the caller stops it too.
+// Pass state as parameters (they are copied into the routine's frame); a lambda's captures
+// live in the closure object, which is usually gone by the time the routine resumes.
 class Routine {
 public:
     struct promise_type {

@@ -202,7 +202,8 @@ void RoutineScheduler::pushTimer(std::vector<Timed>& heap, double due, RoutineHa
 
 void RoutineScheduler::popDue(std::vector<Timed>& heap, double now,
                               std::vector<RoutineHandle>& out) {
-    while (!heap.empty() && heap.front().due <= now) {
+    // The tolerance keeps sums of frame steps (0.1 as ten 0.01 steps) from missing their frame.
+    while (!heap.empty() && heap.front().due <= now + 1e-9) {
         std::pop_heap(heap.begin(), heap.end(), std::greater<>{});
         out.push_back(heap.back().handle);
         heap.pop_back();
