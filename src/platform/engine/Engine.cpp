@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/engine/AppInfo.h"
+#include "platform/engine/AssetSystem.h"
 #include "platform/engine/AsyncOperation.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -31,6 +32,8 @@ Engine::Engine()
       routines_(clock_),
       scenes_(std::make_unique<SceneManager>(*this)) {
     routines_.setErrorSink([this](std::string_view text) { log_->error(text); });
+    assets_ = std::make_unique<AssetSystem>(*this);
+    assets_->setWarningSink([this](const std::string& text) { log_->warning(text); });
 }
 
 Engine::~Engine() {
@@ -40,6 +43,7 @@ Engine::~Engine() {
     for (SceneObject* root : scenes_->persistentScene().rootObjects()) destroyImmediate(*root);
     routines_.stopEverything();
     completions_.clear();
+    assets_.reset();
     sweep();
 }
 
@@ -267,8 +271,8 @@ void Engine::destroyImmediate(Object& object) {
         destroyComponentNow(*c);
     else if (dynamic_cast<Transform*>(&object))
         log_->warning("a transform cannot be destroyed on its own; destroy its scene object");
-    else
-        registry_.remove(object);  // assets: the owner frees them, handles empty now
+    else if (!assets_->destroyObject(object))
+        registry_.remove(object);
 }
 
 void Engine::destroyComponentNow(Component& c) {

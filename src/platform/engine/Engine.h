@@ -21,6 +21,7 @@
 namespace engine {
 
 class AppInfo;
+class AssetSystem;
 class AsyncOperation;
 class Input;
 class Log;
@@ -63,7 +64,7 @@ public:
     Screen& screen() { return *screen_; }
     RoutineScheduler& routines() { return routines_; }
     ObjectRegistry& objects() { return registry_; }
-    // The asset system adds its accessor here (assets()), owned like the services above.
+    AssetSystem& assets() { return *assets_; }
 
     // Scene objects. createObject puts the object into the scene being built, else the
     // active scene.
@@ -152,6 +153,7 @@ private:
     std::unique_ptr<Input> input_;
     RoutineScheduler routines_;
     std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<AssetSystem> assets_;  // made in the constructor body: it adds a frame callback
 
     std::array<std::vector<Component*>, static_cast<std::size_t>(Hook::Count)> hookLists_;
     std::vector<Component*> pendingStart_;

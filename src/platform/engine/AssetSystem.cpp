@@ -1,0 +1,275 @@
+// Opening bundles and owning assets; the frame hand-over of async work.
+#include "platform/engine/AssetSystem.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <filesystem>
+#include <thread>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/SceneAsset.h"
+#include "platform/engine/Shader.h"
+#include "platform/engine/ZipArchive.h"
+
+namespace engine {
+namespace {
+
+std::string fileNameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+}  // namespace
+
+std::optional<OpenedBundle> openBundleArchive(std::unique_ptr<ZipArchive> archive,
+                                              std::string& reason) {
+    if (!archive->contains(BundleIndex::kEntryName)) {
+        reason = "not an asset bundle: no " + std::string(BundleIndex::kEntryName);
+        return std::nullopt;
+    }
+    auto text = archive->read(BundleIndex::kEntryName, reason);
+    if (!text) return std::nullopt;
+    auto index = BundleIndex::parse(
+        std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), reason);
+    if (!index) return std::nullopt;
+    for (const auto& e : index->assets) {
+        if (!archive->contains(e.name)) {
+            reason = "bundle index names '" + e.name + "', which the archive does not hold";
+            return std::nullopt;
+        }
+    }
+    return OpenedBundle{std::shared_ptr<const ZipArchive>(std::move(archive)), std::move(*index)};
+}
+
+AssetSystem::AssetSystem(Engine& engine, std::size_t workerThreads)
+    : engine_(engine), workers_(workerThreads) {
+    frameCallback_ = engine_.addFrameCallback(FramePhase::FrameStart, [this] { update(); });
+    engine_.scenes().addProvider(*this);
+}
+
+AssetSystem::~AssetSystem() {
+    engine_.scenes().removeProvider(*this);
+    engine_.removeFrameCallback(frameCallback_);
+    // Bundles and assets go before the registry does; Refs to them read as empty from here.
+    bundles_.clear();
+    assets_.clear();
+}
+
+ObjectRegistry& AssetSystem::registry() const {
+    return engine_.objects();
+}
+
+void AssetSystem::track(const std::shared_ptr<AssetOperation>& op) {
+    running_.push_back(op);
+}
+
+AssetBundle* AssetSystem::open(std::string source, std::string name,
+                               std::shared_ptr<const ZipArchive> archive, BundleIndex index) {
+    std::unique_ptr<AssetBundle> bundle(
+        new AssetBundle(*this, std::move(source), std::move(archive), std::move(index)));
+    bundle->setName(std::move(name));
+    registry().add(*bundle);
+    bundles_.push_back(std::move(bundle));
+    return bundles_.back().get();
+}
+
+AssetBundle* AssetSystem::loadFromFile(const std::string& path, std::string* reason) {
+    std::string why;
+    try {
+        if (auto archive = ZipArchive::openFile(path, why)) {
+            if (auto opened = openBundleArchive(std::move(archive), why))
+                return open(path, fileNameOf(path), std::move(opened->archive),
+                            std::move(opened->index));
+        }
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    if (reason) *reason = "cannot open bundle '" + path + "': " + why;
+    return nullptr;
+}
+
+AssetBundle* AssetSystem::loadFromMemory(Bytes bytes, std::string* reason, std::string name) {
+    std::string why;
+    try {
+        if (auto archive = ZipArchive::openMemory(std::move(bytes), why)) {
+            if (auto opened = openBundleArchive(std::move(archive), why))
+                return open("memory", std::move(name), std::move(opened->archive),
+                            std::move(opened->index));
+        }
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    if (reason) *reason = "cannot open bundle from memory: " + why;
+    return nullptr;
+}
+
+namespace {
+
+struct PendingOpen {
+    std::optional<OpenedBundle> opened;
+    std::string reason;
+};
+
+}  // namespace
+
+std::shared_ptr<BundleLoadOperation> AssetSystem::loadFromFileAsync(std::string path) {
+    auto op = std::make_shared<BundleLoadOperation>(engine_);
+    track(op);
+    auto result = std::make_shared<PendingOpen>();
+    auto work = [path, result, op] {
+        try {
+            if (auto archive = ZipArchive::openFile(path, result->reason)) {
+                op->reportWork(0.5f);
+                result->opened = openBundleArchive(std::move(archive), result->reason);
+            }
+        } catch (const std::exception& e) {
+            result->opened.reset();
+            result->reason = e.what();
+        }
+    };
+    auto done = [this, path, result, op] {
+        if (result->opened) {
+            op->bundle_ =
+                Ref<AssetBundle>(open(path, fileNameOf(path), std::move(result->opened->archive),
+                                      std::move(result->opened->index)));
+            op->complete({});
+        } else {
+            op->complete("cannot open bundle '" + path + "': " + result->reason);
+        }
+    };
+    workers_.submit(std::move(work), std::move(done));
+    return op;
+}
+
+std::shared_ptr<BundleLoadOperation> AssetSystem::loadFromMemoryAsync(Bytes bytes,
+                                                                      std::string name) {
+    auto op = std::make_shared<BundleLoadOperation>(engine_);
+    track(op);
+    auto result = std::make_shared<PendingOpen>();
+    auto data = std::make_shared<Bytes>(std::move(bytes));
+    auto work = [data, result, op] {
+        try {
+            if (auto archive = ZipArchive::openMemory(std::move(*data), result->reason)) {
+                op->reportWork(0.5f);
+                result->opened = openBundleArchive(std::move(archive), result->reason);
+            }
+        } catch (const std::exception& e) {
+            result->opened.reset();
+            result->reason = e.what();
+        }
+    };
+    auto done = [this, name = std::move(name), result, op] {
+        if (result->opened) {
+            op->bundle_ = Ref<AssetBundle>(open("memory", name, std::move(result->opened->archive),
+                                                std::move(result->opened->index)));
+            op->complete({});
+        } else {
+            op->complete("cannot open bundle from memory: " + result->reason);
+        }
+    };
+    workers_.submit(std::move(work), std::move(done));
+    return op;
+}
+
+void AssetSystem::update() {
+    workers_.drainCompletions();
+    std::erase_if(running_, [](const std::weak_ptr<AssetOperation>& w) {
+        auto op = w.lock();
+        if (!op || op->isDone()) return true;
+        op->publishProgress();
+        return false;
+    });
+}
+
+void AssetSystem::finishPending() {
+    while (workers_.pending() > 0) {
+        if (workers_.drainCompletions() == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+std::vector<AssetBundle*> AssetSystem::bundles() const {
+    std::vector<AssetBundle*> list;
+    list.reserve(bundles_.size());
+    for (const auto& b : bundles_) list.push_back(b.get());
+    return list;
+}
+
+void AssetSystem::unloadAllBundles(bool destroyTakenAssets) {
+    while (!bundles_.empty()) remove(*bundles_.back(), destroyTakenAssets);
+}
+
+Asset* AssetSystem::own(std::unique_ptr<Asset> asset) {
+    registry().add(*asset);
+    Asset* raw = asset.get();
+    assets_.emplace(raw, std::move(asset));
+    return raw;
+}
+
+void AssetSystem::destroy(Asset& asset) {
+    assets_.erase(&asset);
+}
+
+bool AssetSystem::destroyObject(Object& object) {
+    if (auto* asset = dynamic_cast<Asset*>(&object)) {
+        if (!assets_.count(asset)) return false;
+        destroy(*asset);
+        return true;
+    }
+    if (auto* bundle = dynamic_cast<AssetBundle*>(&object)) {
+        if (&bundle->system() != this) return false;
+        remove(*bundle, false);
+        return true;
+    }
+    return false;
+}
+
+void AssetSystem::remove(AssetBundle& bundle, bool destroyTakenAssets) {
+    if (destroyTakenAssets)
+        for (const Ref<Asset>& ref : bundle.takenAssets()) destroy(*ref);
+    auto it = std::find_if(bundles_.begin(), bundles_.end(),
+                           [&](const auto& b) { return b.get() == &bundle; });
+    if (it != bundles_.end()) bundles_.erase(it);
+}
+
+Shader* AssetSystem::findShader(std::string_view programName) const {
+    for (const auto& [ptr, asset] : assets_) {
+        if (asset->assetType() != AssetType::shader) continue;
+        auto* shader = static_cast<Shader*>(asset.get());
+        if (shader->programName() == programName) return shader;
+    }
+    return nullptr;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+AssetBundle* AssetSystem::bundleWithScene(std::string_view name) const {
+    for (auto it = bundles_.rbegin(); it != bundles_.rend(); ++it) {
+        const auto& scenes = (*it)->sceneNames();
+        if (std::binary_search(scenes.begin(), scenes.end(), name)) return it->get();
+    }
+    return nullptr;
+}
+
+bool AssetSystem::hasScene(std::string_view name) const {
+    return bundleWithScene(name) != nullptr;
+}
+
+bool AssetSystem::buildScene(std::string_view name, Engine& engine, Scene& scene) {
+    AssetBundle* bundle = bundleWithScene(name);
+    if (bundle == nullptr) return false;
+    std::string why;
+    auto* asset =
+        bundle->load<SceneAsset>(std::string(name) + std::string(BundleIndex::kSceneSuffix), &why);
+    if (asset == nullptr) {
+        warn(why);
+        return false;
+    }
+    asset->build(engine);
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+// Scene asset reading, writing, checking and building.
+#include "platform/engine/SceneAsset.h"
+
+#include "platform/engine/AssetBundle.h"
+#include "platform/engine/AssetSystem.h"
+#include "platform/engine/ObjectBuilder.h"
+
+namespace engine {
+
+std::unique_ptr<SceneAsset> SceneAsset::decode(Bytes bytes, std::string& error) {
+    auto tree = ObjectTree::parseScene(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
+    if (!tree) {
+        error = "scene: " + error;
+        return nullptr;
+    }
+    return std::make_unique<SceneAsset>(std::move(*tree));
+}
+
+Bytes SceneAsset::encode() const {
+    std::string text = tree_.writeScene();
+    return Bytes(text.begin(), text.end());
+}
+
+void SceneAsset::resolve(AssetBundle& bundle) {
+    file_ = bundle.source() + ":" + name();
+    problems_ = checkObjectTree(tree_, file_);
+    for (const auto& p : problems_) bundle.system().warn(p);
+}
+
+std::vector<SceneObject*> SceneAsset::build(Engine& engine) const {
+    return buildObjectTree(engine, tree_, nullptr, false);
+}
+
+}  // namespace engine

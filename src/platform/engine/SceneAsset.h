@@ -1,0 +1,40 @@
+// A scene asset: the JSON description of a scene's objects, built by the scene manager when
+// the scene is loaded by name while its bundle is loaded.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Asset.h"
+#include "platform/engine/ObjectTree.h"
+
+namespace engine {
+
+class Engine;
+class SceneObject;
+
+class SceneAsset : public Asset {
+public:
+    static constexpr AssetType kType = AssetType::scene;
+
+    explicit SceneAsset(ObjectTree tree) : Asset(kType), tree_(std::move(tree)) {}
+
+    const ObjectTree& tree() const { return tree_; }
+    const std::vector<std::string>& problems() const { return problems_; }
+
+    // Creates the scene's root objects (and their trees) where Engine::createObject puts new
+    // objects: the scene being built during a scene load.
+    std::vector<SceneObject*> build(Engine& engine) const;
+
+    static std::unique_ptr<SceneAsset> decode(Bytes bytes, std::string& error);
+    Bytes encode() const;
+    void resolve(AssetBundle& bundle) override;
+
+private:
+    ObjectTree tree_;
+    std::string file_;
+    std::vector<std::string> problems_;
+};
+
+}  // namespace engine
