@@ -8,6 +8,7 @@
 #include "platform/engine/AppInfo.h"
 #include "platform/engine/AssetSystem.h"
 #include "platform/engine/AsyncOperation.h"
+#include "platform/engine/FieldRegistry.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Screen.h"
@@ -29,6 +30,7 @@ Engine::Engine()
       app_(std::make_unique<AppInfo>()),
       screen_(std::make_unique<Screen>()),
       input_(std::make_unique<Input>()),
+      fields_(std::make_unique<FieldRegistry>()),
       routines_(clock_),
       scenes_(std::make_unique<SceneManager>(*this)) {
     routines_.setErrorSink([this](std::string_view text) { log_->error(text); });

@@ -23,6 +23,7 @@ namespace engine {
 class AppInfo;
 class AssetSystem;
 class AsyncOperation;
+class FieldRegistry;
 class Input;
 class Log;
 class Screen;
@@ -65,6 +66,8 @@ public:
     RoutineScheduler& routines() { return routines_; }
     ObjectRegistry& objects() { return registry_; }
     AssetSystem& assets() { return *assets_; }
+    // Component field tables, filled at start-up by each library's registration function.
+    FieldRegistry& fields() { return *fields_; }
 
     // Scene objects. createObject puts the object into the scene being built, else the
     // active scene.
@@ -151,6 +154,7 @@ private:
     std::unique_ptr<AppInfo> app_;
     std::unique_ptr<Screen> screen_;
     std::unique_ptr<Input> input_;
+    std::unique_ptr<FieldRegistry> fields_;
     RoutineScheduler routines_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<AssetSystem> assets_;  // made in the constructor body: it adds a frame callback

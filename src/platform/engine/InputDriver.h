@@ -10,8 +10,8 @@ class Input;
 class InputDriver {
 public:
     virtual ~InputDriver() = default;
-    // Called by Input::update after the per-frame flags were cleared. `frame` is the engine's
-    // frame count as the frame starts (0 for the first frame).
+    // Called by Input::update after the per-frame flags were cleared. `frame` is the number of
+    // the frame being started, as Clock::frameCount() reports it to that frame's updates.
     virtual void feed(Input& input, std::int64_t frame) = 0;
 };
 

@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
+#include "platform/engine/Component.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/ScriptedInputDriver.h"
 
 using namespace engine;
@@ -209,4 +213,30 @@ TEST(KeyCode, NamesRoundTrip) {
     EXPECT_EQ(keyCodeName(KeyCode::RightAlt), "RightAlt");
     EXPECT_FALSE(parseKeyCode("None").has_value());
     EXPECT_FALSE(parseKeyCode("space").has_value());
+}
+
+namespace {
+// Records, in each update, the frame count, whether Space went down and the touch count.
+class InputProbe : public Component {
+public:
+    std::vector<std::tuple<std::int64_t, bool, int>> seen;
+    void update() override {
+        Input& in = engine().input();
+        seen.emplace_back(engine().clock().frameCount(), in.getKeyDown(KeyCode::Space),
+                          in.touchCount());
+    }
+};
+}  // namespace
+
+TEST(Input, EngineFeedsTheDriverBeforeUpdates) {
+    Engine engine;
+    auto driver = std::make_shared<ScriptedInputDriver>();
+    engine.input().setDriver(driver);
+    InputProbe& probe = engine.createObject("probe").addComponent<InputProbe>();
+    // Frame numbers are the ones the frame's own updates see.
+    driver->keyPress(2, KeyCode::Space).tap(3, 0, {5, 5});
+    engine.runFrames(5);
+    std::vector<std::tuple<std::int64_t, bool, int>> expected{
+        {1, false, 0}, {2, true, 0}, {3, false, 1}, {4, false, 1}, {5, false, 0}};
+    EXPECT_EQ(probe.seen, expected);
 }
