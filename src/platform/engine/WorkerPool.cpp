@@ -48,6 +48,11 @@ std::size_t WorkerPool::pending() const {
     return inFlight_;
 }
 
+std::size_t WorkerPool::readyCompletions() const {
+    std::lock_guard lock(mutex_);
+    return completions_.size();
+}
+
 void WorkerPool::run() {
     for (;;) {
         std::pair<Task, Task> job;

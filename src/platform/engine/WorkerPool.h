@@ -33,6 +33,8 @@ public:
     std::size_t threadCount() const { return threads_.size(); }
     // Work submitted and whose completion has not run yet.
     std::size_t pending() const;
+    // Work finished whose completion waits for the next drainCompletions().
+    std::size_t readyCompletions() const;
 
 private:
     void run();
