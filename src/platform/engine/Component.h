@@ -131,7 +131,7 @@ private:
 
 public:
     // The frame loop's test: started, enabled, on an active object, not being destroyed.
-    bool callable() const { return started_ && enableNotified_ && !destroying_; }
+    bool callable() const { return hot_ && !destroying_; }
 };
 
 // &T::hook names the class that declares it; Component's own means "not overridden". A hook

@@ -213,6 +213,7 @@ void Engine::awakeAndEnable(Component& c) {
 void Engine::enable(Component& c) {
     if (c.enableNotified_ || c.dead_ || c.destroying_) return;
     c.enableNotified_ = true;
+    c.hot_ = c.started_;
     try {
         c.onEnable();
     } catch (const std::exception& e) {
@@ -227,6 +228,7 @@ void Engine::enable(Component& c) {
 void Engine::disable(Component& c) {
     if (!c.enableNotified_) return;
     c.enableNotified_ = false;
+    c.hot_ = false;
     try {
         c.onDisable();
     } catch (const std::exception& e) {
@@ -340,8 +342,10 @@ void Engine::flushDestroys() {
 }
 
 void Engine::sweep() {
-    for (auto& list : hookLists_) std::erase_if(list, [](Component* c) { return c->dead_; });
-    std::erase_if(pendingStart_, [](Component* c) { return c->dead_; });
+    if (!deadComponents_.empty()) {
+        for (auto& list : hookLists_) std::erase_if(list, [](Component* c) { return c->dead_; });
+        std::erase_if(pendingStart_, [](Component* c) { return c->dead_; });
+    }
     for (const auto& r : needsCompaction_)
         if (SceneObject* o = r.get())
             std::erase_if(o->components_, [](const auto& c) { return !c; });
@@ -430,6 +434,7 @@ void Engine::runStarts() {
             // Disabled meanwhile: queued again by its next onEnable.
             if (c->dead_ || c->destroying_ || c->started_ || !c->enableNotified_) continue;
             c->started_ = true;
+            c->hot_ = true;
             try {
                 c->start();
             } catch (const std::exception& e) {

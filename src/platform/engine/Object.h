@@ -30,9 +30,6 @@ public:
     // True once destruction was requested (Engine::destroy) or has happened.
     bool destroying() const { return destroying_; }
 
-protected:
-    std::string name_;
-
 private:
     friend class ObjectRegistry;
     template <class T>
@@ -45,6 +42,10 @@ private:
 
 protected:
     bool destroying_ = false;
+    // A flag the subclass keeps for its hottest check (components: started and enabled), next
+    // to the vtable pointer so per-frame loops touch one cache line per object.
+    bool hot_ = false;
+    std::string name_;
 };
 
 // Slot table behind Ref<T>: a handle stores (slot, generation) and is valid while the slot still

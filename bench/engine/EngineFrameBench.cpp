@@ -1,0 +1,127 @@
+// Frame-loop cost with 10,000 updating components and with 10,000 sleeping routines, each
+// reported against a plain loop of 10,000 virtual calls measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+
+namespace {
+
+constexpr int kCount = 10000;
+double gBaselineNs = 0;  // per iteration of the baseline, set by the first benchmark
+
+struct PlainBase {
+    virtual ~PlainBase() = default;
+    virtual void update() = 0;
+};
+struct PlainCounter : PlainBase {
+    long n = 0;
+    void update() override { ++n; }
+};
+
+struct Counter : engine::Component {
+    long n = 0;
+    void update() override { ++n; }
+};
+
+engine::Routine sleeper() {
+    for (;;) co_await engine::waitSeconds(1e9);
+}
+
+template <class Body>
+void timed(benchmark::State& state, Body&& body, bool isBaseline = false) {
+    auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) body();
+    double ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+        double(state.iterations());
+    if (isBaseline)
+        gBaselineNs = ns;
+    else if (gBaselineNs > 0)
+        state.counters["x_baseline"] = ns / gBaselineNs;
+    state.counters["ns_per_frame"] = ns;
+}
+
+void BM_Baseline_10kVirtualCalls(benchmark::State& state) {
+    std::vector<std::unique_ptr<PlainBase>> owned;
+    std::vector<PlainBase*> list;
+    for (int i = 0; i < kCount; ++i) {
+        owned.push_back(std::make_unique<PlainCounter>());
+        list.push_back(owned.back().get());
+    }
+    timed(
+        state,
+        [&] {
+            for (PlainBase* p : list) p->update();
+            benchmark::ClobberMemory();
+        },
+        true);
+}
+BENCHMARK(BM_Baseline_10kVirtualCalls);
+
+void BM_Frame_Empty(benchmark::State& state) {
+    engine::Engine e;
+    e.log().setEnabled(false);
+    timed(state, [&] { e.runFrame(); });
+}
+BENCHMARK(BM_Frame_Empty);
+
+void BM_Frame_10kUpdateComponents(benchmark::State& state) {
+    engine::Engine e;
+    e.log().setEnabled(false);
+    for (int i = 0; i < kCount; ++i) e.createObject("o").addComponent<Counter>();
+    e.runFrame();  // starts
+    timed(state, [&] { e.runFrame(); });
+}
+BENCHMARK(BM_Frame_10kUpdateComponents);
+
+void BM_Frame_10kSleepingRoutines(benchmark::State& state) {
+    engine::Engine e;
+    e.log().setEnabled(false);
+    auto& host = e.createObject("host").addComponent<Counter>();
+    for (int i = 0; i < kCount; ++i) host.startRoutine(sleeper());
+    e.runFrame();
+    timed(state, [&] { e.runFrame(); });
+}
+BENCHMARK(BM_Frame_10kSleepingRoutines);
+
+// Routines that wake every frame: the cost of resuming 10,000 coroutines.
+void BM_Frame_10kRoutinesEachFrame(benchmark::State& state) {
+    engine::Engine e;
+    e.log().setEnabled(false);
+    auto& host = e.createObject("host").addComponent<Counter>();
+    for (int i = 0; i < kCount; ++i)
+        host.startRoutine([]() -> engine::Routine {
+            for (;;) co_await engine::nextFrame();
+        }());
+    e.runFrame();
+    timed(state, [&] { e.runFrame(); });
+}
+BENCHMARK(BM_Frame_10kRoutinesEachFrame);
+
+// Same calls on objects the size of a scene object plus component, for the memory effect.
+struct PaddedCounter : PlainBase {
+    char pad[600];
+    long n = 0;
+    void update() override { ++n; }
+};
+void BM_Baseline_10kVirtualCallsOnLargeObjects(benchmark::State& state) {
+    std::vector<std::unique_ptr<PlainBase>> owned;
+    std::vector<PlainBase*> list;
+    for (int i = 0; i < kCount; ++i) {
+        owned.push_back(std::make_unique<PaddedCounter>());
+        list.push_back(owned.back().get());
+    }
+    timed(state, [&] {
+        for (PlainBase* p : list) p->update();
+        benchmark::ClobberMemory();
+    });
+}
+BENCHMARK(BM_Baseline_10kVirtualCallsOnLargeObjects);
+}  // namespace
+
+BENCHMARK_MAIN();
