@@ -92,6 +92,7 @@ Tween TweenManager::create(ValueKind kind, void* ctx, RawFn set, RawFn get, cons
     r.set = set;
     r.get = get;
     r.duration = std::isfinite(duration) ? std::max(0.0f, duration) : 0.0f;
+    r.invDuration = r.duration > 0 ? 1 / double(r.duration) : 0;
     if (end != nullptr) std::memcpy(r.end, end, size);
     if (start != nullptr) {
         std::memcpy(r.start, start, size);
@@ -247,6 +248,7 @@ TweenManager::Location TweenManager::locate(const Record& r, double total) const
 }
 
 float TweenManager::eased(uint32_t slot, const Record& r, float t) const {
+    if (r.ease == Ease::Linear) return t;
     if (r.ease == Ease::Curve) {
         const auto& curve = extras_[slot].curve;
         return curve ? evaluateCurve(*curve, t) : t;
@@ -257,7 +259,7 @@ float TweenManager::eased(uint32_t slot, const Record& r, float t) const {
 void TweenManager::render(uint32_t slot, const Location& at) {
     const Record& r = records_[slot];
     if (!(r.flags & kStartKnown)) return;
-    float t = r.duration > 0 ? static_cast<float>(at.pos / r.duration) : 1.0f;
+    float t = r.duration > 0 ? static_cast<float>(at.pos * r.invDuration) : 1.0f;
     if (at.before) t = 0;
     if (r.loopType == LoopType::Yoyo && (at.loop & 1)) t = 1 - t;
     double f = eased(slot, r, t);
@@ -292,7 +294,7 @@ void TweenManager::render(uint32_t slot, const Location& at) {
             break;
         }
         default:
-            renderEngineValue(r, f);
+            renderCompoundValue(r, f);
             break;
     }
 }
@@ -327,7 +329,7 @@ void TweenManager::captureStart(uint32_t slot) {
             break;
         }
         default:
-            readEngineValue(r);
+            readCompoundValue(r);
             break;
     }
     records_[slot].flags |= kStartKnown;
@@ -698,6 +700,12 @@ bool TweenManager::canAdd(uint32_t seq, const Tween* child) {
     if (s.flags & kStarted) {
         report(LogLevel::Warning, "a sequence cannot change once it has started");
         return false;
+    }
+    for (uint32_t up = extras_[seq].parent; up != UINT32_MAX; up = extras_[up].parent) {
+        if (records_[up].flags & kStarted) {
+            report(LogLevel::Warning, "a sequence cannot change once it has started");
+            return false;
+        }
     }
     if (child == nullptr) return true;
     const Record* c = child->manager_ == this ? find(child->slot_, child->generation_) : nullptr;

@@ -38,7 +38,8 @@ enum RecordFlags : uint32_t {
 
 // What the update pass reads for every tween, kept small and in one array.
 struct TweenRecordBase {
-    double total = 0;  // seconds since the tween began, delay included
+    double total = 0;        // seconds since the tween began, delay included
+    double invDuration = 0;  // value tweens: 1 / duration, so the update pass needs no division
     float duration = 0;
     float delay = 0;
     float timeScale = 1;
@@ -105,9 +106,9 @@ private:
     TweenManager& m_;
 };
 
-// Engine-typed parts, kept apart so the core stays free of engine headers it does not need.
-void renderEngineValue(const TweenRecordBase& r, double f);
-void readEngineValue(TweenRecordBase& r);
+// Compound value kinds and curve eases, kept apart from the timeline core.
+void renderCompoundValue(const TweenRecordBase& r, double f);
+void readCompoundValue(TweenRecordBase& r);
 float evaluateCurve(const engine::AnimationCurve& curve, float t);
 
 }  // namespace tween

@@ -31,6 +31,16 @@ enum class ValueKind : uint8_t {
     Quaternion,
     Color,
     Rect,
+    RectOffset,
+};
+
+// Four integer insets, as layouts use for padding and borders.
+struct RectOffset {
+    int32_t left = 0;
+    int32_t right = 0;
+    int32_t top = 0;
+    int32_t bottom = 0;
+    bool operator==(const RectOffset&) const = default;
 };
 
 // ValueTraits<T>::at(a, b, f) is the value a fraction f of the way from a to b, where f may
@@ -129,6 +139,15 @@ struct ValueTraits<engine::Rect> {
         const float t = static_cast<float>(f);
         return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.width + (b.width - a.width) * t,
                 a.height + (b.height - a.height) * t};
+    }
+};
+
+template <>
+struct ValueTraits<RectOffset> {
+    static constexpr ValueKind kKind = ValueKind::RectOffset;
+    static RectOffset at(RectOffset a, RectOffset b, double f) {
+        return {detail::lerpInteger(a.left, b.left, f), detail::lerpInteger(a.right, b.right, f),
+                detail::lerpInteger(a.top, b.top, f), detail::lerpInteger(a.bottom, b.bottom, f)};
     }
 };
 

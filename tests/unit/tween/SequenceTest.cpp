@@ -179,6 +179,17 @@ TEST_F(SequenceTest, RejectsBadContent) {
     EXPECT_EQ(lines.back(), "[W] a sequence cannot change once it has started");
 }
 
+TEST_F(SequenceTest, NestedSequenceIsFixedOnceItsParentStarted) {
+    float v = 0;
+    Sequence inner = tweens.sequence();
+    Sequence outer = tweens.sequence();
+    outer.appendInterval(1).append(inner);
+    step(0.5f);
+    inner.append(tweens.to(&v, 1.0f, 1.0f));
+    EXPECT_THAT(lines, ElementsAre("[W] a sequence cannot change once it has started"));
+    EXPECT_FLOAT_EQ(outer.duration(), 1);
+}
+
 TEST_F(SequenceTest, RewindAndRestartResetTheTweens) {
     float a = 0, b = 0;
     Sequence s = tweens.sequence();

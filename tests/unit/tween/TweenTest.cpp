@@ -311,6 +311,7 @@ TEST_F(TweenTest, ValueKindsInterpolate) {
     engine::Vector3 v3;
     engine::Color c(0, 0, 0, 0);
     engine::Rect rect;
+    RectOffset insets{0, 10, -4, 3};
     tweens.to(&d, 1.0, 1.0f);
     tweens.to(&i32, int32_t(11), 1.0f);
     tweens.to<int64_t>([&] { return i64; }, [&](const int64_t& v) { i64 = v; }, int64_t(1) << 40,
@@ -320,6 +321,7 @@ TEST_F(TweenTest, ValueKindsInterpolate) {
     tweens.to(&v3, engine::Vector3(2, 4, -6), 1.0f);
     tweens.to(&c, engine::Color(1, 0.5f, 0, 1), 1.0f);
     tweens.to(&rect, engine::Rect(10, 20, 30, 40), 1.0f);
+    tweens.to(&insets, RectOffset{4, 0, 4, 3}, 1.0f);
     step(0.5f);
     EXPECT_DOUBLE_EQ(d, 0.5);
     EXPECT_EQ(i32, 1);  // 0.5 rounds away from zero
@@ -331,6 +333,7 @@ TEST_F(TweenTest, ValueKindsInterpolate) {
     EXPECT_FLOAT_EQ(c.g, 0.25f);
     EXPECT_FLOAT_EQ(c.a, 0.5f);
     EXPECT_FLOAT_EQ(rect.width, 15);
+    EXPECT_EQ(insets, (RectOffset{2, 5, 0, 3}));
     step(0.5f);
     EXPECT_EQ(u32, 0u);
     EXPECT_EQ(i32, 11);

@@ -1,4 +1,5 @@
-// The engine-typed halves of reading and writing tweened values, and curve eases.
+// The compound halves of reading and writing tweened values (engine maths types, insets),
+// and curve eases.
 #include <cstring>
 #include <memory>
 
@@ -29,7 +30,7 @@ void read(TweenRecordBase& r) {
 
 }  // namespace
 
-void renderEngineValue(const TweenRecordBase& r, double f) {
+void renderCompoundValue(const TweenRecordBase& r, double f) {
     switch (r.kind) {
         case ValueKind::Vector2:
             write<engine::Vector2>(r, f);
@@ -49,12 +50,15 @@ void renderEngineValue(const TweenRecordBase& r, double f) {
         case ValueKind::Rect:
             write<engine::Rect>(r, f);
             break;
+        case ValueKind::RectOffset:
+            write<RectOffset>(r, f);
+            break;
         default:
             break;
     }
 }
 
-void readEngineValue(TweenRecordBase& r) {
+void readCompoundValue(TweenRecordBase& r) {
     switch (r.kind) {
         case ValueKind::Vector2:
             read<engine::Vector2>(r);
@@ -73,6 +77,9 @@ void readEngineValue(TweenRecordBase& r) {
             break;
         case ValueKind::Rect:
             read<engine::Rect>(r);
+            break;
+        case ValueKind::RectOffset:
+            read<RectOffset>(r);
             break;
         default:
             break;
