@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -242,11 +243,21 @@ void BaseUtil::SaveFileToUpdateDir(const std::string& fileName, const std::strin
 // ---- names and digests ----
 
 std::string BaseUtil::FormatMd5(std::span<const std::uint8_t> md5Result) {
-    static constexpr char kHex[] = "0123456789abcdef";
+    // Two digits per byte from one table read: digests are formatted on every name lookup.
+    static constexpr auto kPairs = [] {
+        std::array<char, 512> t{};
+        constexpr char kHex[] = "0123456789abcdef";
+        for (int i = 0; i < 256; ++i) {
+            t[2 * i] = kHex[i >> 4];
+            t[2 * i + 1] = kHex[i & 15];
+        }
+        return t;
+    }();
     std::string out(md5Result.size() * 2, '0');
-    for (std::size_t i = 0; i < md5Result.size(); ++i) {
-        out[2 * i] = kHex[md5Result[i] >> 4];
-        out[2 * i + 1] = kHex[md5Result[i] & 15];
+    char* p = out.data();
+    for (std::uint8_t b : md5Result) {
+        std::memcpy(p, &kPairs[2 * b], 2);
+        p += 2;
     }
     return out;
 }
