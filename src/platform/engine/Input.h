@@ -60,8 +60,8 @@ public:
     Vector2 mousePosition() const { return mousePosition_; }
     Vector2 mouseScrollDelta() const { return scrollDelta_; }
     int touchCount() const { return static_cast<int>(touches_.size()); }
-    // Touches in the order their fingers went down.
-    const Touch& getTouch(int index) const { return touches_[index].touch; }
+    // Touches in the order their fingers went down; throws std::out_of_range past touchCount().
+    const Touch& getTouch(int index) const { return touches_.at(index).touch; }
     std::vector<Touch> touches() const;
     // Device acceleration in g; a phone lying face up reads (0, 0, -1).
     Vector3 acceleration() const { return acceleration_; }

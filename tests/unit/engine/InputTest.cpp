@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <tuple>
 
 #include "platform/engine/Component.h"
@@ -141,6 +142,7 @@ TEST(Input, UnmovedTouchIsStationaryAndMovesAccumulate) {
     EXPECT_EQ(in.getTouch(0).deltaPosition, Vector2(3, 4));
     in.touchMove(9, {0, 0});  // unknown finger
     EXPECT_EQ(in.touchCount(), 1);
+    EXPECT_THROW(in.getTouch(1), std::out_of_range);
 }
 
 TEST(Input, TouchEndedInItsBeginFrameIsSeenInBothPhases) {
