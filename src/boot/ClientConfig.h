@@ -1,0 +1,30 @@
+// What tavrin-client was asked to do, filled from its command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/engine/AppInfo.h"
+
+namespace boot {
+
+struct ClientConfig {
+    std::string dataDir;        ///< engine data directory; the package's StreamingAssets/ is inside
+    std::string persistentDir;  ///< writable per-user directory
+    std::string cacheDir;       ///< temporary cache directory
+    engine::Platform platform = engine::Platform::LinuxPlayer;
+    std::optional<std::int64_t> frames;  ///< stop after this many frames (exit status 0)
+    std::optional<double> seconds;       ///< stop after this much time (exit status 0)
+    bool realtime = false;               ///< pace frames by the wall clock
+    std::string logFile;                 ///< also write the log here
+    bool quiet = false;                  ///< no log lines on stderr
+    std::string crashReporterAppId = "a3f29c01d7";  ///< crash-reporting service id (a setting)
+};
+
+/// XDG-style defaults: $XDG_DATA_HOME/tavrin/demo for the data directory (where
+/// scripts/demo.sh installs the demo package), $XDG_DATA_HOME/tavrin/persistent and
+/// $XDG_CACHE_HOME/tavrin.
+ClientConfig defaultClientConfig();
+
+}  // namespace boot
