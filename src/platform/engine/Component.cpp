@@ -2,6 +2,7 @@
 #include "platform/engine/Component.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/FieldRegistry.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 
@@ -60,6 +61,18 @@ void Component::stopAllRoutines() {
 }
 
 std::unique_ptr<Component> Component::clone() const {
+    // A type with a field table of its own is copied field by field (what prefabs and scripts
+    // see); other types through their copy constructor.
+    if (owner_) {
+        const ComponentType* type = engine().fields().typeOf(*this);
+        if (type && type->type == std::type_index(typeid(*this)) && type->create) {
+            std::unique_ptr<Component> copy = type->create();
+            copy->enabled_ = enabled_;
+            for (const FieldInfo& f : type->fields)
+                if (!f.readOnly()) FieldRegistry::set(f, *copy, f.get(*this));
+            return copy;
+        }
+    }
     return cloner_ ? cloner_(*this) : nullptr;
 }
 

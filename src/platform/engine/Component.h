@@ -77,9 +77,10 @@ public:
     void stopAllRoutines();
     std::size_t routineCount() const { return routines_.size(); }
 
-    // A detached copy of this component (fields included), or nullptr when the type cannot be
-    // copied. The default uses the copy constructor when the type has one; types that hold
-    // uncopyable state override this.
+    // A detached copy of this component, or nullptr when the type cannot be copied. The default
+    // copies the fields of the type's own field table (Engine::fields()) into a new instance
+    // when there is one, else uses the copy constructor when the type has one; types that hold
+    // state neither can copy override this.
     virtual std::unique_ptr<Component> clone() const;
     HookMask hooks() const { return hooks_; }
 

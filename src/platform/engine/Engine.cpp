@@ -9,19 +9,10 @@
 #include "platform/engine/AssetSystem.h"
 #include "platform/engine/AsyncOperation.h"
 #include "platform/engine/FieldRegistry.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Screen.h"
-
-// Input arrives separately; until its header exists the engine runs without it.
-#if __has_include("platform/engine/Input.h")
-#include "platform/engine/Input.h"
-#define TAVRIN_ENGINE_HAS_INPUT 1
-#else
-namespace engine {
-class Input {};
-}  // namespace engine
-#endif
 
 namespace engine {
 
@@ -129,11 +120,14 @@ void Engine::collectTree(SceneObject& object, std::vector<SceneObject*>& out) {
     for (Transform* c : object.transform_.children_) collectTree(c->sceneObject(), out);
 }
 
-SceneObject& Engine::cloneTree(const SceneObject& src, Scene& scene, Transform* parent) {
+SceneObject& Engine::cloneTree(const SceneObject& src, Scene& scene, Transform* parent,
+                               CloneMap& map) {
     auto owned = std::make_unique<SceneObject>(*this, src.name());
     SceneObject& o = *owned;
     registry_.add(o);
     registry_.add(o.transform_);
+    map[&src] = &o;
+    map[&src.transform_] = &o.transform_;
     scene.adopt(std::move(owned));
     o.layer_ = src.layer_;
     o.tag_ = src.tag_;
@@ -162,17 +156,20 @@ SceneObject& Engine::cloneTree(const SceneObject& src, Scene& scene, Transform* 
         o.components_.push_back(std::move(copy));
         added.owner_ = &o;
         registerComponent(added);
+        map[c.get()] = &added;
     }
     for (Transform* child : st.children_) {
         if (!child->sceneObject().registered()) continue;
-        cloneTree(child->sceneObject(), scene, &o.transform_);
+        cloneTree(child->sceneObject(), scene, &o.transform_, map);
     }
     return o;
 }
 
 SceneObject& Engine::instantiate(const SceneObject& original, Transform* parent) {
     Scene& scene = parent ? parent->sceneObject().scene() : targetScene();
-    SceneObject& copy = cloneTree(original, scene, parent);
+    CloneMap map;
+    SceneObject& copy = cloneTree(original, scene, parent, map);
+    remapReferences(map);
     copy.name_ = original.name() + "(Clone)";
     if (!parent) {
         copy.transform_.localPosition_ = original.transform().position();
@@ -187,6 +184,24 @@ SceneObject& Engine::instantiate(const SceneObject& original, Transform* parent)
     for (SceneObject* o : tree) o->activeInHierarchy_ = false;
     copy.updateActivation(parentActive);
     return copy;
+}
+
+void Engine::remapReferences(const CloneMap& map) {
+    // References from inside the cloned tree to objects of that tree point at the copies, as
+    // far as the field tables describe them; references leaving the tree are kept.
+    for (auto [original, copy] : map) {
+        auto* c = dynamic_cast<Component*>(copy);
+        if (!c) continue;
+        const ComponentType* type = fields_->typeOf(*c);
+        if (!type) continue;
+        for (const FieldInfo& f : type->fields) {
+            if (f.type != FieldType::ObjectRef || f.readOnly()) continue;
+            FieldValue v = f.get(*c);
+            Object* target = std::get<Ref<Object>>(v).get();
+            auto it = target ? map.find(target) : map.end();
+            if (it != map.end()) FieldRegistry::set(f, *c, FieldValue(Ref<Object>(*it->second)));
+        }
+    }
 }
 
 // Component lifecycle.
@@ -453,9 +468,7 @@ void Engine::runFrame() {
     scenes_->dispatchLoaded();
     runCallbacks(FramePhase::FrameStart);
 
-#ifdef TAVRIN_ENGINE_HAS_INPUT
     input_->update(clock_.frameCount());
-#endif
     runCallbacks(FramePhase::Input);
 
     runStarts();

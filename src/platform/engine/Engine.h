@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Clock.h"
@@ -133,7 +134,10 @@ private:
     void destroyObjectNow(SceneObject& object);
     void destroyComponentNow(Component& c);
     void collectTree(SceneObject& object, std::vector<SceneObject*>& out);
-    SceneObject& cloneTree(const SceneObject& src, Scene& scene, Transform* parent);
+    // Original -> copy, for every object a clone made (scene objects, transforms, components).
+    using CloneMap = std::unordered_map<const Object*, Object*>;
+    SceneObject& cloneTree(const SceneObject& src, Scene& scene, Transform* parent, CloneMap& map);
+    void remapReferences(const CloneMap& map);
     Scene& targetScene();
     void queueCompletion(std::shared_ptr<AsyncOperation> op);
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "LifecycleRecorder.h"
+#include "platform/engine/FieldRegistry.h"
 
 using namespace engine;
 using namespace enginetest;
@@ -166,6 +167,43 @@ TEST_F(SceneObjects, InstantiateClonesTheTreeWithComponentFields) {
     SceneObject& under = e.instantiate(weapon, &copy.transform());
     EXPECT_EQ(&copy.transform(), under.transform().parent());
     EXPECT_EQ(Vector3(0, 1, 0), under.transform().localPosition());
+}
+
+// Holds an uncopyable member, so only its field table can clone it.
+struct Launcher : Component {
+    std::unique_ptr<int> cache = std::make_unique<int>(0);
+    float power = 1;
+    Ref<SceneObject> target;   // inside the tree: remapped to the copy
+    Ref<SceneObject> outside;  // outside the tree: kept
+    Ref<Component> partner;
+};
+
+TEST_F(SceneObjects, InstantiateUsesFieldTablesAndRemapsReferencesIntoTheCopy) {
+    e.fields()
+        .define<Launcher>("Launcher")
+        .field("power", &Launcher::power)
+        .field("target", &Launcher::target)
+        .field("outside", &Launcher::outside)
+        .field("partner", &Launcher::partner);
+    SceneObject& world = e.createObject("world");
+    SceneObject& src = e.createObject("turret");
+    SceneObject& barrel = e.createObject("barrel");
+    barrel.transform().setParent(&src.transform());
+    auto& l = src.addComponent<Launcher>();
+    auto& partner = barrel.addComponent<Health>();
+    l.power = 9;
+    l.target = barrel.ref();
+    l.outside = world.ref();
+    l.partner = partner.ref();
+
+    SceneObject& copy = e.instantiate(src);
+    auto* cl = copy.getComponent<Launcher>();
+    ASSERT_NE(nullptr, cl);
+    EXPECT_EQ(9, cl->power);
+    EXPECT_EQ(copy.find("barrel"), cl->target.get());
+    EXPECT_EQ(&world, cl->outside.get());
+    EXPECT_EQ(copy.find("barrel")->getComponent<Health>(), cl->partner.get());
+    EXPECT_NE(nullptr, cl->cache) << "made fresh by the table's factory, not copied";
 }
 
 TEST_F(SceneObjects, ComponentQueries) {
