@@ -1,0 +1,60 @@
+// What the binding layer knows about one C++ class: its script name, its base, how to box it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <typeinfo>
+
+namespace script {
+
+// One per C++ type, shared by every State (the per-State parts live in StateCore). Created by
+// the first registration of the type.
+struct ClassInfo {
+    int id = 0;            // dense index into per-State class tables
+    std::string name;      // script-visible name, "NetMgr"
+    std::string fullName;  // with its module path, "Tavrin.NetMgr"
+    const ClassInfo* base = nullptr;
+    std::ptrdiff_t toBase = 0;      // address of the base subobject minus the object's address
+    bool engineObject = false;      // boxed as a weak handle; a destroyed object reads as nil
+    bool component = false;         // gets __eq and __tostring with the engine's text form
+    bool valueType = false;         // pushed by value as an owned copy (vectors, colours, int64)
+    std::ptrdiff_t fromObject = 0;  // engine objects: this type's address minus its Object's
+    const std::type_info* type = nullptr;
+
+    // The address of the `target` subobject of an object whose dynamic class is this one, or
+    // nullptr when `target` is not this class or one of its bases.
+    void* castTo(void* p, const ClassInfo* target) const {
+        const ClassInfo* c = this;
+        char* q = static_cast<char*>(p);
+        while (c) {
+            if (c == target) return q;
+            q += c->toBase;
+            c = c->base;
+        }
+        return nullptr;
+    }
+    bool derivesFrom(const ClassInfo* target) const {
+        for (const ClassInfo* c = this; c; c = c->base)
+            if (c == target) return true;
+        return false;
+    }
+};
+
+// Registry of ClassInfo by C++ type and by dense id.
+int nextClassId();
+const ClassInfo* classById(int id);
+void recordClass(ClassInfo* info);
+
+template <class T>
+ClassInfo& classInfoOf() {
+    static ClassInfo* info = [] {
+        auto* c = new ClassInfo;  // lives for the process: boxes may point at it until exit
+        c->id = nextClassId();
+        c->type = &typeid(T);
+        recordClass(c);
+        return c;
+    }();
+    return *info;
+}
+
+}  // namespace script

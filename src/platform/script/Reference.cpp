@@ -1,0 +1,149 @@
+// Registry references with deferred release, and protected calls with stack traces.
+#include "platform/script/Reference.h"
+
+#include <cstdio>
+
+#include "platform/script/Value.h"
+
+namespace script {
+
+Reference::Reference(lua_State* L, int idx) {
+    if (lua_isnoneornil(L, idx)) return;
+    StateCore* core = StateCore::of(L);
+    lua_State* main = core->L;
+    lua_pushvalue(L, idx);
+    if (L != main) lua_xmove(L, main, 1);
+    cell_ = std::make_shared<Cell>();
+    cell_->shared = core->releases;
+    cell_->ref = luaL_ref(main, LUA_REGISTRYINDEX);
+    ++cell_->shared->live;
+}
+
+Reference::Cell::~Cell() {
+    if (ref == kNoRef) return;
+    if (shared->open)
+        shared->pending.push_back(ref);
+    else
+        --shared->live;  // the State is gone and took the value with it
+}
+
+void Reference::push(lua_State* L) const {
+    if (valid())
+        lua_rawgeti(L, LUA_REGISTRYINDEX, cell_->ref);
+    else
+        lua_pushnil(L);
+}
+
+void Reference::release() {
+    if (cell_ && cell_.use_count() == 1 && cell_->ref != kNoRef && cell_->shared->open) {
+        luaL_unref(cell_->shared->L, LUA_REGISTRYINDEX, cell_->ref);
+        cell_->ref = kNoRef;
+        --cell_->shared->live;
+    }
+    cell_.reset();
+}
+
+const void* Reference::identity() const {
+    if (!valid()) return nullptr;
+    lua_State* L = cell_->shared->L;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cell_->ref);
+    const void* p = lua_topointer(L, -1);
+    lua_pop(L, 1);
+    return p;
+}
+
+int protectedCall(lua_State* L, int nargs, int nresults, int handlerIndex) {
+    if (lua_pcall(L, nargs, nresults, handlerIndex) == 0) return handlerIndex;
+    std::string message;
+    if (const char* s = lua_tostring(L, -1))
+        message = s;
+    else
+        message = "(error object is not a string)";
+    lua_settop(L, handlerIndex - 1);
+    throw LuaError(message);
+}
+
+void throwResultKind(const char* expected) {
+    throw LuaError(std::string("script callback result: ") + expected + " expected");
+}
+
+void reportError(std::string_view text) {
+    std::fprintf(stderr, "[E] %.*s\n", static_cast<int>(text.size()), text.data());
+}
+
+std::vector<Value> FunctionRef::call(const std::vector<Value>& args) const {
+    lua_State* L = state();
+    if (!L) throw LuaError("call through a released script function");
+    StackGuard guard(L);
+    const int base = lua_gettop(L);
+    if (!lua_checkstack(L, static_cast<int>(args.size()) + 4)) throw LuaError("Lua stack overflow");
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cell_->shared->tracebackRef);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cell_->ref);
+    for (const Value& v : args) v.push(L);
+    protectedCall(L, static_cast<int>(args.size()), LUA_MULTRET, base + 1);
+    std::vector<Value> results;
+    const int top = lua_gettop(L);
+    results.reserve(top - base - 1);
+    for (int i = base + 2; i <= top; ++i) results.push_back(Value::from(L, i));
+    lua_settop(L, base);
+    return results;
+}
+
+Value TableRef::get(const Value& key) const {
+    lua_State* L = state();
+    if (!L) return Value();
+    StackGuard guard(L);
+    push(L);
+    key.push(L);
+    lua_gettable(L, -2);
+    Value v = Value::from(L, -1);
+    lua_pop(L, 2);
+    return v;
+}
+
+FunctionRef TableRef::getFunction(std::string_view name) const {
+    lua_State* L = state();
+    if (!L) return FunctionRef();
+    StackGuard guard(L);
+    push(L);
+    lua_pushlstring(L, name.data(), name.size());
+    lua_gettable(L, -2);
+    FunctionRef f;
+    if (lua_isfunction(L, -1)) f = FunctionRef(L, -1);
+    lua_pop(L, 2);
+    return f;
+}
+
+TableRef TableRef::metatable() const {
+    lua_State* L = state();
+    if (!L) return TableRef();
+    StackGuard guard(L);
+    push(L);
+    TableRef t;
+    if (lua_getmetatable(L, -1)) {
+        t = TableRef(L, -1);
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return t;
+}
+
+std::string TableRef::text() const {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "table:0x%llx",
+                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(identity())));
+    return buf;
+}
+
+void TableRef::set(std::string_view key, const Value& value) const {
+    lua_State* L = state();
+    if (!L) return;
+    StackGuard guard(L);
+    push(L);
+    lua_pushlstring(L, key.data(), key.size());
+    value.push(L);
+    lua_settable(L, -3);
+    lua_pop(L, 1);
+}
+
+}  // namespace script

@@ -1,0 +1,274 @@
+// Registration of C++ classes, libraries, enumerations and lazily bound types into a State.
+//
+// One builder call per class, listing its script-visible members:
+//
+//     script::Registry reg(state);
+//     reg.cls<NetMgr>("Tavrin.NetMgr")             // module path, then the class name
+//         .base<engine::Component>()               // register the base first
+//         .function<&NetMgr::TcpConnect>("TcpConnect")          // member or static
+//         .function<&Tools::Scale2, &Tools::Scale3>("Scale")    // overloads, tried in order
+//         .variable<&NetMgr::nPort>("nPort")                     // public field
+//         .readOnly<&NetMgr::Instance>("Instance")               // getter only
+//         .property<&NetMgr::getUrl, &NetMgr::setUrl>("strServerUrl")
+//         .constructor<>()                                        // New()
+//         .end();
+//     reg.library("Util2").function<&Util2::GC>("GC").end();    // static functions only
+//     reg.enumeration("UIWrapList.ScrollTo", {{"Top", 0}, {"Center", 1}});
+//     reg.preload("Renderer", [](script::Registry& r) { r.cls<Renderer>("Renderer")...end(); });
+//
+// Members of instances are called with a colon (obj:Method()), statics with a point. An entry
+// whose arguments fit no overload raises "invalid arguments to method: Tavrin.NetMgr.TcpConnect"
+// ("invalid arguments to ctor method: X.New" for New); a variable read or written through nil
+// or a destroyed object raises "attempt to index nPort on a nil value".
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/script/Bind.h"
+
+namespace script {
+
+class State;
+class Registry;
+
+// What a builder collected; turned into Lua tables by Registry::finish.
+struct ClassDraft {
+    struct Function {
+        std::string name;
+        std::vector<lua_CFunction> overloads;  // one: called directly; more: each checks arity
+        bool single = true;
+    };
+    struct Variable {
+        std::string name;
+        lua_CFunction get = nullptr;
+        lua_CFunction set = nullptr;  // nullptr: read-only
+    };
+    std::string path;  // dotted, "Tavrin.NetMgr"
+    ClassInfo* info = nullptr;
+    bool library = false;
+    bool hidden = false;  // not published under its path (internal classes)
+    std::vector<Function> functions;
+    std::vector<Variable> variables;
+    std::vector<Variable> statics;
+    std::vector<lua_CFunction> constructors;
+    std::vector<std::pair<std::string, lua_CFunction>> metamethods;
+};
+
+template <class T>
+class ClassBuilder {
+public:
+    ClassBuilder(Registry& r, std::string path) : r_(r) {
+        d_.path = std::move(path);
+        d_.info = &classInfoOf<T>();
+        d_.info->engineObject = kIsEngineObject<T>;
+        if constexpr (kIsEngineObject<T>) {
+            T* probe = reinterpret_cast<T*>(alignof(T) * 4096);
+            d_.info->fromObject = reinterpret_cast<char*>(probe) -
+                                  reinterpret_cast<char*>(static_cast<engine::Object*>(probe));
+        }
+    }
+
+    template <class B>
+    ClassBuilder& base() {
+        static_assert(std::is_base_of_v<B, T>);
+        T* probe = reinterpret_cast<T*>(alignof(T) * 4096);
+        d_.info->base = &classInfoOf<B>();
+        d_.info->toBase =
+            reinterpret_cast<char*>(static_cast<B*>(probe)) - reinterpret_cast<char*>(probe);
+        return *this;
+    }
+    // Components get __eq (same engine object) and __tostring ("name (Class)").
+    ClassBuilder& component() {
+        d_.info->component = true;
+        return *this;
+    }
+    // Pushed by value as an owned copy.
+    ClassBuilder& valueType() {
+        d_.info->valueType = true;
+        return *this;
+    }
+    template <auto... F>
+    ClassBuilder& function(const char* name) {
+        ClassDraft::Function f{name, {}, sizeof...(F) == 1};
+        if constexpr (sizeof...(F) == 1)
+            f.overloads = {&bound<F>...};
+        else
+            f.overloads = {&overloadEntry<F>...};
+        d_.functions.push_back(std::move(f));
+        return *this;
+    }
+    // A function written against the Lua C API, for the rare member no signature fits.
+    ClassBuilder& rawFunction(const char* name, lua_CFunction fn) {
+        d_.functions.push_back({name, {fn}, true});
+        return *this;
+    }
+    template <auto Field>
+    ClassBuilder& variable(const char* name) {
+        d_.variables.push_back({name, fieldGetter<Field>(), fieldSetter<Field>()});
+        return *this;
+    }
+    // A field or a getter with no setter.
+    template <auto FieldOrGetter>
+    ClassBuilder& readOnly(const char* name) {
+        if constexpr (std::is_member_object_pointer_v<decltype(FieldOrGetter)>)
+            d_.variables.push_back({name, fieldGetter<FieldOrGetter>(), nullptr});
+        else
+            addProperty<FieldOrGetter>(name, nullptr);
+        return *this;
+    }
+    template <auto Getter, auto Setter>
+    ClassBuilder& property(const char* name) {
+        addProperty<Getter>(name, propertySetter<Setter>());
+        return *this;
+    }
+    // Class-level variables (`Tavrin.GameMgr.Instance`): Getter() and, unless read-only, Setter(v).
+    template <auto Getter>
+    ClassBuilder& staticReadOnly(const char* name) {
+        d_.statics.push_back({name, propertyGetter<Getter>(), nullptr});
+        return *this;
+    }
+    template <auto Getter, auto Setter>
+    ClassBuilder& staticProperty(const char* name) {
+        d_.statics.push_back({name, propertyGetter<Getter>(), propertySetter<Setter>()});
+        return *this;
+    }
+    // One New overload per call, built in place inside the script's box.
+    template <class... A>
+    ClassBuilder& constructor() {
+        d_.constructors.push_back(&ctorEntry<A...>);
+        return *this;
+    }
+    // A New overload made by a function returning the object (by value or unique_ptr).
+    template <auto F>
+    ClassBuilder& factory() {
+        d_.constructors.push_back(&overloadEntry<F>);
+        return *this;
+    }
+    // Any other metamethod ("__add", "__lt", "__call"...), bound like a function.
+    template <auto F>
+    ClassBuilder& meta(const char* name) {
+        d_.metamethods.emplace_back(name, &bound<F>);
+        return *this;
+    }
+    ClassBuilder& rawMeta(const char* name, lua_CFunction fn) {
+        d_.metamethods.emplace_back(name, fn);
+        return *this;
+    }
+    // Registers the class without publishing its table (classes scripts only receive).
+    ClassBuilder& hidden() {
+        d_.hidden = true;
+        return *this;
+    }
+    // Creates the tables; the class is visible to scripts from here on.
+    Registry& end();
+
+private:
+    template <auto F>
+    static int overloadEntry(lua_State* L) noexcept {
+        return detail::tryOverload<F>(L);
+    }
+    template <class... A>
+    static int ctorEntry(lua_State* L) noexcept {
+        return detail::constructInPlace<T, A...>(L);
+    }
+    template <auto G>
+    void addProperty(const char* name, lua_CFunction set) {
+        if constexpr (std::is_member_object_pointer_v<decltype(G)>)
+            d_.variables.push_back({name, fieldGetter<G>(), set});
+        else
+            d_.variables.push_back({name, propertyGetter<G>(), set});
+    }
+
+    Registry& r_;
+    ClassDraft d_;
+};
+
+// Static functions only: a plain table, no New, no metamethods.
+class LibraryBuilder {
+public:
+    LibraryBuilder(Registry& r, std::string path) : r_(r) {
+        d_.path = std::move(path);
+        d_.library = true;
+    }
+    template <auto... F>
+    LibraryBuilder& function(const char* name) {
+        ClassDraft::Function f{name, {}, sizeof...(F) == 1};
+        if constexpr (sizeof...(F) == 1)
+            f.overloads = {&bound<F>...};
+        else
+            f.overloads = {&entry<F>...};
+        d_.functions.push_back(std::move(f));
+        return *this;
+    }
+    LibraryBuilder& rawFunction(const char* name, lua_CFunction fn) {
+        d_.functions.push_back({name, {fn}, true});
+        return *this;
+    }
+    template <auto Getter>
+    LibraryBuilder& staticReadOnly(const char* name) {
+        d_.statics.push_back({name, propertyGetter<Getter>(), nullptr});
+        return *this;
+    }
+    template <auto Getter, auto Setter>
+    LibraryBuilder& staticProperty(const char* name) {
+        d_.statics.push_back({name, propertyGetter<Getter>(), propertySetter<Setter>()});
+        return *this;
+    }
+    Registry& end();
+
+private:
+    template <auto F>
+    static int entry(lua_State* L) noexcept {
+        return detail::tryOverload<F>(L);
+    }
+    Registry& r_;
+    ClassDraft d_;
+};
+
+class Registry {
+public:
+    explicit Registry(State& state) : state_(state) {}
+
+    template <class T>
+    ClassBuilder<T> cls(std::string path) {
+        return ClassBuilder<T>(*this, std::move(path));
+    }
+    LibraryBuilder library(std::string path) { return LibraryBuilder(*this, std::move(path)); }
+
+    // A nested table of read-only named numbers with IntToEnum(n) -> the value (nil if none).
+    Registry& enumeration(std::string_view path,
+                          std::initializer_list<std::pair<const char*, int>> values);
+    // A global (or module) C function.
+    Registry& rawFunction(std::string_view path, lua_CFunction fn);
+    // A callback type: `path(func[, self])` makes a callback of signature Sig (Delegate.h).
+    template <class Sig>
+    Registry& callbackType(std::string_view path);
+    // Binds `binder`'s classes the first time a script names `path` ("Renderer" or "Mod.Name").
+    Registry& preload(std::string_view path, std::function<void(Registry&)> binder);
+
+    State& state() { return state_; }
+    void finish(ClassDraft& d);
+
+private:
+    State& state_;
+};
+
+template <class T>
+Registry& ClassBuilder<T>::end() {
+    r_.finish(d_);
+    return r_;
+}
+inline Registry& LibraryBuilder::end() {
+    r_.finish(d_);
+    return r_;
+}
+
+// Leaves the table at dotted `path` (created as needed, from the globals) on the stack.
+void pushPathTable(lua_State* L, std::string_view path);
+
+}  // namespace script
