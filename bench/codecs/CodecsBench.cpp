@@ -1,0 +1,198 @@
+// Encodes and decodes a login reply (about 20 fields, nested and repeated) one million times
+// with pb from Lua and with libprotobuf's generated code, and reports the throughput ratios.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "chat.pb.h"
+#include "codecs/Codecs.h"
+
+namespace {
+
+constexpr int kBatch = 1000;       // operations per benchmark iteration
+constexpr int kIterations = 1000;  // iterations: one million operations in all
+
+const char* kScript = R"(
+local pb = require 'pb'
+assert(pb.loadfile(...))
+local T = 'tavrin.bench.LoginReply'
+local msg = {
+  code = 0, token = 'a8f3c9e1d2b4', account_id = 1234567890123, server_time = 1766500000,
+  role = {role_id = 9876543210, name = 'Wanderer', level = 57, vip = 3, gold = 123456789,
+          items = {{id = 1001, count = 5, name = 'potion'}, {id = 2002, count = 1, name = 'sword'},
+                   {id = 3003, count = 99, name = 'arrow'}}},
+  recent_chat = {
+    {sender_id = 1, sender_name = 'alpha', channel = 1, text = 'hello world', sent_at = 1766499990,
+     mentions = {7, 8}},
+    {sender_id = 2, sender_name = 'beta', channel = 2, text = 'ready for the raid?',
+     sent_at = 1766499995, mentions = {}},
+  },
+  settings = {lang = 'en', sound = 'on'},
+  notice = 'Server maintenance at 04:00.', first_login = false, unlocked = {1, 2, 3, 5, 8, 13},
+  exp_rate = 1.5,
+}
+local bytes = pb.encode(T, msg)
+local encode, decode = pb.encode, pb.decode
+local function encodeBatch(n) for _ = 1, n do encode(T, msg) end end
+local function decodeBatch(n) for _ = 1, n do decode(T, bytes) end end
+return encodeBatch, decodeBatch, bytes
+)";
+
+struct LuaBench {
+    lua_State* L = luaL_newstate();
+    int encodeRef = 0, decodeRef = 0;
+    std::string bytes;
+
+    LuaBench() {
+        luaL_openlibs(L);
+        codecs::openAll(L);
+        if (luaL_loadstring(L, kScript) != 0) throw std::runtime_error(lua_tostring(L, -1));
+        lua_pushstring(L, CODECS_BENCH_SCHEMA);
+        if (lua_pcall(L, 1, 3, 0) != 0) throw std::runtime_error(lua_tostring(L, -1));
+        size_t n;
+        const char* p = lua_tolstring(L, -1, &n);
+        bytes.assign(p, n);
+        lua_pop(L, 1);
+        decodeRef = luaL_ref(L, LUA_REGISTRYINDEX);
+        encodeRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    ~LuaBench() { lua_close(L); }
+
+    void run(int ref, int n) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        lua_pushinteger(L, n);
+        if (lua_pcall(L, 1, 0, 0) != 0) throw std::runtime_error(lua_tostring(L, -1));
+    }
+};
+
+LuaBench& luaBench() {
+    static LuaBench b;
+    return b;
+}
+
+void fill(tavrin::bench::LoginReply& m) {
+    m.set_code(0);
+    m.set_token("a8f3c9e1d2b4");
+    m.set_account_id(1234567890123ULL);
+    m.set_server_time(1766500000);
+    auto* role = m.mutable_role();
+    role->set_role_id(9876543210ULL);
+    role->set_name("Wanderer");
+    role->set_level(57);
+    role->set_vip(3);
+    role->set_gold(123456789);
+    const std::pair<uint32_t, const char*> items[] = {
+        {1001, "potion"}, {2002, "sword"}, {3003, "arrow"}};
+    const uint32_t counts[] = {5, 1, 99};
+    for (int i = 0; i < 3; ++i) {
+        auto* it = role->add_items();
+        it->set_id(items[i].first);
+        it->set_count(counts[i]);
+        it->set_name(items[i].second);
+    }
+    auto* c1 = m.add_recent_chat();
+    c1->set_sender_id(1);
+    c1->set_sender_name("alpha");
+    c1->set_channel(1);
+    c1->set_text("hello world");
+    c1->set_sent_at(1766499990);
+    c1->add_mentions(7);
+    c1->add_mentions(8);
+    auto* c2 = m.add_recent_chat();
+    c2->set_sender_id(2);
+    c2->set_sender_name("beta");
+    c2->set_channel(2);
+    c2->set_text("ready for the raid?");
+    c2->set_sent_at(1766499995);
+    (*m.mutable_settings())["lang"] = "en";
+    (*m.mutable_settings())["sound"] = "on";
+    m.set_notice("Server maintenance at 04:00.");
+    m.set_first_login(false);
+    for (uint32_t u : {1, 2, 3, 5, 8, 13}) m.add_unlocked(u);
+    m.set_exp_rate(1.5);
+}
+
+void BM_PbEncode(benchmark::State& state) {
+    auto& b = luaBench();
+    for (auto _ : state) b.run(b.encodeRef, kBatch);
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+void BM_PbDecode(benchmark::State& state) {
+    auto& b = luaBench();
+    for (auto _ : state) b.run(b.decodeRef, kBatch);
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+void BM_GeneratedEncode(benchmark::State& state) {
+    tavrin::bench::LoginReply m;
+    fill(m);
+    std::string out;
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) {
+            out.clear();
+            m.SerializeToString(&out);
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+void BM_GeneratedDecode(benchmark::State& state) {
+    const std::string& bytes = luaBench().bytes;
+    tavrin::bench::LoginReply check;
+    if (!check.ParseFromString(bytes) || check.role().items_size() != 3)
+        state.SkipWithError("pb bytes do not parse with libprotobuf");
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) {
+            // A fresh object per message, as a decode into Lua builds fresh tables.
+            tavrin::bench::LoginReply m;
+            m.ParseFromString(bytes);
+            benchmark::DoNotOptimize(&m);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+BENCHMARK(BM_PbEncode)->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeneratedEncode)->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PbDecode)->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeneratedDecode)->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+
+// Prints the usual table, then each pb figure as a fraction of the generated code's.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            auto it = r.counters.find("items_per_second");
+            if (it != r.counters.end()) rates_[r.benchmark_name()] = it->second;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const char* op : {"Encode", "Decode"}) {
+            double pb = rates_[std::string("BM_Pb") + op + "/iterations:1000"];
+            double gen = rates_[std::string("BM_Generated") + op + "/iterations:1000"];
+            if (pb > 0 && gen > 0)
+                std::printf("%s: pb %.0f ops/s, generated %.0f ops/s, ratio pb/generated %.3f\n",
+                            op, pb, gen, pb / gen);
+        }
+    }
+
+private:
+    std::map<std::string, double> rates_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

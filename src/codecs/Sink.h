@@ -1,0 +1,28 @@
+// A growable byte buffer managed with malloc, so that Lua errors may unwind across it.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+
+#include "codecs/LuaApi.h"
+
+namespace codecs {
+
+struct Sink {
+    char* data = nullptr;
+    size_t size = 0;
+    size_t cap = 0;
+};
+
+// Makes room for `n` more bytes and returns the write position, or raises a Lua error.
+char* sinkReserve(lua_State* L, Sink* s, size_t n);
+
+inline void sinkFree(Sink* s) {
+    std::free(s->data);
+    *s = Sink{};
+}
+
+// Pushes a userdata owning an empty sink that is freed when collected.
+Sink* pushSink(lua_State* L);
+
+}  // namespace codecs
