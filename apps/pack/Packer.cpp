@@ -305,9 +305,15 @@ PackReport makePackage(const PackOptions& o) {
         }
         resources::writeAtomically((o.updateOut / ResMgrSettings::dataListFileName).string(),
                                    listBytes);
-        if (report.version)
-            resources::writeAtomically((o.updateOut / "version.txt").string(),
-                                       *report.version + "\n");
+        // Clients fetch this first: the new version and the digest that the verified fetch of
+        // the file list needs.
+        std::string versionText;
+        if (report.version) versionText += "version=" + *report.version + "\n";
+        versionText += "datalist=" +
+                       resources::BaseUtil::md5(
+                           std::span<const std::uint8_t>(listBytes.data(), listBytes.size())) +
+                       "\n";
+        resources::writeAtomically((o.updateOut / "version.txt").string(), versionText);
     }
     return report;
 }

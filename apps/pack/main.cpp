@@ -36,7 +36,8 @@ Output (DATA_DIR, the client's --data-dir):
 With --update-from OLD_DATA_DIR --update-out DIR it also writes an update-server directory:
   DIR/data/<bundles that are new or changed since OLD_DATA_DIR>
   DIR/datalist.bytes                   the new file list
-  DIR/version.txt                      the version named by GameVersion.lua, if any
+  DIR/version.txt                      "version=<GameVersion.lua's version>" (when it names
+                                       one) and "datalist=<md5 of datalist.bytes>" lines
 
 The same input always gives byte-identical bundles, so MD5s change only with content.)";
 

@@ -127,7 +127,9 @@ TEST_F(PackerTest, UpdateDirectoryHoldsOnlyChangedBundles) {
     EXPECT_EQ(std::set<std::string>(r.changed.begin(), r.changed.end()), expected);
     EXPECT_EQ(restest::readText(dir / "upd/datalist.bytes"),
               restest::readText(dir / "v2/StreamingAssets/datalist.bytes"));
-    EXPECT_EQ(restest::readText(dir / "upd/version.txt"), "1.2.4\n");
+    EXPECT_EQ(restest::readText(dir / "upd/version.txt"),
+              "version=1.2.4\ndatalist=" +
+                  resources::BaseUtil::md5file(dir / "upd/datalist.bytes") + "\n");
     // Packing the same tree against itself changes nothing.
     auto same = t.pack(src(), dir / "v3", dir / "v2", dir / "upd2");
     EXPECT_TRUE(same.changed.empty());
