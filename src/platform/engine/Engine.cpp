@@ -40,6 +40,8 @@ Engine::~Engine() {
     sweep();
 }
 
+constexpr std::size_t kPrefetchAhead = 8;
+
 // Calls one hook on every component that takes part in it, in the order they were added.
 template <class Fn>
 void Engine::dispatch(Hook hook, Fn&& call) {
@@ -48,6 +50,9 @@ void Engine::dispatch(Hook hook, Fn&& call) {
     const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = list[i];
+        // Components sit wherever the allocator put them; fetch a few ahead so the loop is
+        // not bound by one cache miss per component.
+        if (i + kPrefetchAhead < n) __builtin_prefetch(list[i + kPrefetchAhead]);
         if (!c->callable()) continue;
         try {
             call(*c);

@@ -212,36 +212,36 @@ void RoutineScheduler::popDue(std::vector<Timed>& heap, double now,
 
 void RoutineScheduler::resumeFrameWaits() {
     // Collect first, resume after: a resumed routine that waits again lands in a fresh entry
-    // for a later frame instead of being picked up by this pass.
-    std::vector<RoutineHandle> due = std::move(scratch_);
+    // for a later frame instead of being picked up by this pass. The buffers are reused from
+    // frame to frame, so a steady state allocates nothing.
+    std::vector<RoutineHandle>& due = dueScratch_;
     due.clear();
-    std::vector<Stamped> keep;
-    for (const Stamped& e : nextFrame_) {
+    stampScratch_.clear();
+    stampScratch_.swap(nextFrame_);
+    for (const Stamped& e : stampScratch_) {
         if (e.stamp < frame_)
             due.push_back(e.handle);
         else
-            keep.push_back(e);  // parked during this very frame: waits for the next one
+            nextFrame_.push_back(e);  // parked during this very frame: waits for the next one
     }
-    nextFrame_.swap(keep);
     popDue(gameTimers_, clock_.time(), due);
     popDue(realTimers_, clock_.realtimeSinceStartup(), due);
     for (RoutineHandle h : due) resume(h);
-    due.clear();
-    scratch_ = std::move(due);
     resumeReady();
 }
 
 void RoutineScheduler::resumeEndOfFrame() {
-    std::vector<RoutineHandle> due;
+    std::vector<RoutineHandle>& due = dueScratch_;
+    due.clear();
     due.swap(endOfFrame_);
     for (RoutineHandle h : due) resume(h);
 }
 
 void RoutineScheduler::resumeFixedStep() {
-    std::vector<Stamped> due;
-    due.swap(fixed_);
+    stampScratch_.clear();
+    stampScratch_.swap(fixed_);
     std::int64_t step = fixedStep_++;
-    for (const Stamped& e : due) {
+    for (const Stamped& e : stampScratch_) {
         if (e.stamp <= step)
             resume(e.handle);
         else
@@ -251,9 +251,9 @@ void RoutineScheduler::resumeFixedStep() {
 
 void RoutineScheduler::resumeReady() {
     while (!ready_.empty()) {
-        std::vector<RoutineHandle> due;
-        due.swap(ready_);
-        for (RoutineHandle h : due) resume(h);
+        readyScratch_.clear();
+        readyScratch_.swap(ready_);
+        for (RoutineHandle h : readyScratch_) resume(h);
     }
 }
 

@@ -100,7 +100,10 @@ private:
     std::int64_t fixedStep_ = 0;
     std::uint64_t seq_ = 0;
     std::vector<Stamped> nextFrame_, fixed_;
-    std::vector<RoutineHandle> endOfFrame_, ready_, scratch_;
+    std::vector<RoutineHandle> endOfFrame_, ready_;
+    // Buffers the passes swap with the wait lists (never touched by resumed routines).
+    std::vector<RoutineHandle> dueScratch_, readyScratch_;
+    std::vector<Stamped> stampScratch_;
     std::vector<Timed> gameTimers_, realTimers_;
     std::function<void(std::string_view)> errorSink_;
 };

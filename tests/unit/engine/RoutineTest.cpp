@@ -247,6 +247,35 @@ TEST_F(Routines, RoutineThatStopsItselfEndsAtItsNextWait) {
     EXPECT_EQ(0u, e.routines().count());
 }
 
+TEST_F(Routines, RoutineStartedByAnotherOutlivesItUnlessNested) {
+    auto worker = [](Routines* t) -> Routine {
+        co_await nextFrame();
+        t->mark("worker");
+    };
+    RoutineHandle boss = comp.startRoutine([](Routines* t, decltype(worker) w) -> Routine {
+        t->comp.startRoutine(w(t));
+        co_await waitSeconds(100);
+    }(this, worker));
+    comp.stopRoutine(boss);
+    e.runFrames(2);
+    EXPECT_EQ((Events{"worker@f1"}), marks());
+}
+
+TEST_F(Routines, RoutineDestroyingItsOwnObjectEndsCleanly) {
+    comp.startRoutine([](Routines* t) -> Routine {
+        co_await nextFrame();
+        t->mark("destroying");
+        t->e.destroyImmediate(t->host);
+        t->mark("after-destroy");
+        co_await nextFrame();
+        t->mark("never");
+    }(this));
+    e.runFrames(3);
+    EXPECT_EQ((Events{"destroying@f1", "after-destroy@f1"}), marks());
+    EXPECT_EQ(0u, e.routines().count());
+    EXPECT_EQ(nullptr, e.findObject("host"));
+}
+
 TEST_F(Routines, ExceptionEndsTheRoutineAndIsLogged) {
     comp.startRoutine([]() -> Routine {
         co_await nextFrame();
