@@ -33,8 +33,8 @@ bool BundleBuilder::accept(const std::string& name) {
     return true;
 }
 
-void BundleBuilder::add(const std::string& name, AssetType type, Bytes bytes,
-                        ZipWriter::Method method) {
+void BundleBuilder::add(const std::string& name, AssetType type, Bytes bytes) {
+    auto method = type == AssetType::texture ? ZipWriter::Method::store : method_;
     zip_.add(name, std::move(bytes), method);
     index_.assets.push_back({name, type});
 }
@@ -56,7 +56,7 @@ BundleBuilder& BundleBuilder::addTexture(const std::string& name, const Image& i
         error_ = "texture '" + name + "': " + why;
         return *this;
     }
-    add(name, AssetType::texture, std::move(*png), ZipWriter::Method::store);
+    add(name, AssetType::texture, std::move(*png));
     return *this;
 }
 
@@ -107,9 +107,7 @@ BundleBuilder& BundleBuilder::addEncoded(const std::string& name, AssetType type
         error_ = std::string(assetTypeName(type)) + " '" + name + "': " + e.what();
         return *this;
     }
-    auto method =
-        type == AssetType::texture ? ZipWriter::Method::store : ZipWriter::Method::deflate;
-    add(name, type, std::move(bytes), method);
+    add(name, type, std::move(bytes));
     return *this;
 }
 
@@ -120,7 +118,9 @@ std::optional<Bytes> BundleBuilder::build(std::string& error) const {
     }
     try {
         ZipWriter zip = zip_;
-        zip.add(std::string(BundleIndex::kEntryName), bytesOf(index_.write()));
+        // Stored: it is small and read by every open, so it should cost no inflate.
+        zip.add(std::string(BundleIndex::kEntryName), bytesOf(index_.write()),
+                ZipWriter::Method::store);
         return zip.finish(error);
     } catch (const std::exception& e) {
         error = std::string("cannot write bundle: ") + e.what();

@@ -38,6 +38,13 @@ public:
     // decoding them, so a broken file fails here rather than in the game.
     BundleBuilder& addEncoded(const std::string& name, AssetType type, Bytes bytes);
 
+    // Whether later text and JSON assets are deflated (the default: smaller downloads) or
+    // stored (faster loads). Textures are always stored: PNG is compressed already.
+    BundleBuilder& setCompression(bool deflate) {
+        method_ = deflate ? ZipWriter::Method::deflate : ZipWriter::Method::store;
+        return *this;
+    }
+
     bool empty() const { return zip_.size() == 0; }
     // The bundle's bytes, or empty plus the first reason something could not be added.
     std::optional<Bytes> build(std::string& error) const;
@@ -46,9 +53,9 @@ public:
 
 private:
     bool accept(const std::string& name);
-    void add(const std::string& name, AssetType type, Bytes bytes,
-             ZipWriter::Method method = ZipWriter::Method::deflate);
+    void add(const std::string& name, AssetType type, Bytes bytes);
 
+    ZipWriter::Method method_ = ZipWriter::Method::deflate;
     ZipWriter zip_;
     BundleIndex index_;
     std::string error_;

@@ -3,7 +3,13 @@
 
 #include <zip.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace engine {
 namespace {
@@ -28,16 +34,46 @@ ZipArchive::~ZipArchive() {
     if (archive_ != nullptr) zip_discard(archive_);
 }
 
-std::unique_ptr<ZipArchive> ZipArchive::openFile(const std::string& path, std::string& error) {
-    int code = 0;
-    zip* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
-    if (archive == nullptr) {
-        error = "cannot open bundle file '" + path + "': " + zipErrorText(code);
-        return nullptr;
+namespace {
+
+// One read of the whole file: bundles are small, and libzip's buffered seeks and reads on a
+// file cost more than the copy. The archive then never depends on the file staying as it was.
+std::optional<Bytes> readWholeFile(const std::string& path, std::string& error) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open bundle file '" + path + "': " + std::strerror(errno);
+        return std::nullopt;
     }
-    std::unique_ptr<ZipArchive> result(new ZipArchive(archive, {}));
-    if (!result->indexEntries(error)) return nullptr;
-    return result;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "bundle '" + path + "' is not a regular file";
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > ZipArchive::kMaxEntrySize * 2) {
+        error = "bundle '" + path + "' is too large";
+        ::close(fd);
+        return std::nullopt;
+    }
+    Bytes bytes(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(got);  // a file that shrank meanwhile reads as what is there
+    return bytes;
+}
+
+}  // namespace
+
+std::unique_ptr<ZipArchive> ZipArchive::openFile(const std::string& path, std::string& error) {
+    auto bytes = readWholeFile(path, error);
+    if (!bytes) return nullptr;
+    return openMemory(std::move(*bytes), error);
 }
 
 std::unique_ptr<ZipArchive> ZipArchive::openMemory(Bytes bytes, std::string& error) {
@@ -116,13 +152,22 @@ std::optional<Bytes> ZipArchive::read(std::string_view name, std::string& error)
         error = "cannot open entry '" + std::string(name) + "': " + zip_strerror(archive_);
         return std::nullopt;
     }
-    // Grow with the data actually inflated rather than trusting the declared size up front.
-    Bytes out;
-    out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(st.size, 1u << 20)));
-    std::uint8_t chunk[64 * 1024];
+    // Inflate straight into the result, sized from the header only as far as the compressed
+    // size can back it (deflate expands at most about 1032:1): a lying header cannot make us
+    // allocate much more than the archive could really hold.
+    std::uint64_t backed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size * 1032 + 4096 : 1u << 20;
+    Bytes out(static_cast<std::size_t>(std::min(st.size, backed)));
+    std::size_t filled = 0;
     bool failed = false;
     for (;;) {
-        zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
+        if (filled == out.size() && filled < st.size)
+            out.resize(
+                static_cast<std::size_t>(std::min<std::uint64_t>(st.size, filled * 2 + 65536)));
+        std::uint8_t probe;
+        // Reading on to the end (n == 0) is what makes libzip check the CRC.
+        zip_int64_t n = filled < out.size()
+                            ? zip_fread(file, out.data() + filled, out.size() - filled)
+                            : zip_fread(file, &probe, 1);
         if (n < 0) {
             error = "cannot inflate entry '" + std::string(name) +
                     "': " + zip_error_strerror(zip_file_get_error(file));
@@ -130,13 +175,14 @@ std::optional<Bytes> ZipArchive::read(std::string_view name, std::string& error)
             break;
         }
         if (n == 0) break;
-        if (out.size() + static_cast<std::uint64_t>(n) > st.size) {
+        if (filled == out.size()) {
             error = "entry '" + std::string(name) + "' is longer than its declared size";
             failed = true;
             break;
         }
-        out.insert(out.end(), chunk, chunk + n);
+        filled += static_cast<std::size_t>(n);
     }
+    out.resize(filled);
     zip_fclose(file);
     if (failed) return std::nullopt;
     if (out.size() != st.size) {
