@@ -12,8 +12,12 @@ struct Module {
 
 // Start-up order: the main modules as the script host opens them, sub-modules after.
 constexpr Module kModules[] = {
-    {"pb", luaopen_pb},           {"pb.slice", luaopen_pb_slice}, {"pb.buffer", luaopen_pb_buffer},
-    {"pb.conv", luaopen_pb_conv}, {"pb.io", luaopen_pb_io},
+    {"pb", luaopen_pb},
+    {"sproto.core", luaopen_sproto_core},
+    {"pb.slice", luaopen_pb_slice},
+    {"pb.buffer", luaopen_pb_buffer},
+    {"pb.conv", luaopen_pb_conv},
+    {"pb.io", luaopen_pb_io},
 };
 
 }  // namespace
