@@ -25,6 +25,10 @@ public:
 
     // Where the bundle came from: its file path, or "memory".
     const std::string& source() const { return source_; }
+    // How messages name the bundle: its path, or for a memory bundle its name.
+    const std::string& label() const {
+        return source_ == "memory" && !name().empty() ? name() : source_;
+    }
     const BundleIndex& index() const { return index_; }
     std::vector<std::string> assetNames() const;
     // Names of the scenes this bundle provides (loadable through the scene manager while the

@@ -10,12 +10,15 @@
 namespace engine {
 
 class Engine;
+class FieldRegistry;
 class SceneObject;
 class Transform;
 
-// Problems a build would skip: unknown component types and fields, and object references to
-// paths the file does not hold. Each line names `file`, the object path and the name.
-std::vector<std::string> checkObjectTree(const ObjectTree& tree, const std::string& file);
+// Problems a build would skip: unknown component types and fields, values a field cannot take,
+// and object references to paths the file does not hold. Each line names `file`, the object
+// path and the component or field.
+std::vector<std::string> checkObjectTree(const ObjectTree& tree, const FieldRegistry& fields,
+                                         const std::string& file);
 
 // Builds every root of `tree` (under `parent` if given, else where Engine::createObject puts
 // objects). Roots are built inactive and activated last, so component hooks see their fields

@@ -3,6 +3,7 @@
 
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/AssetSystem.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/ObjectBuilder.h"
 #include "platform/engine/SceneObject.h"
 
@@ -24,8 +25,8 @@ Bytes Prefab::encode() const {
 }
 
 void Prefab::resolve(AssetBundle& bundle) {
-    file_ = bundle.source() + ":" + name();
-    problems_ = checkObjectTree(tree_, file_);
+    file_ = bundle.label() + ":" + name();
+    problems_ = checkObjectTree(tree_, bundle.system().engine().fields(), file_);
     for (const auto& p : problems_) bundle.system().warn(p);
 }
 

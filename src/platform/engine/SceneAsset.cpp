@@ -3,6 +3,7 @@
 
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/AssetSystem.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/ObjectBuilder.h"
 
 namespace engine {
@@ -23,8 +24,8 @@ Bytes SceneAsset::encode() const {
 }
 
 void SceneAsset::resolve(AssetBundle& bundle) {
-    file_ = bundle.source() + ":" + name();
-    problems_ = checkObjectTree(tree_, file_);
+    file_ = bundle.label() + ":" + name();
+    problems_ = checkObjectTree(tree_, bundle.system().engine().fields(), file_);
     for (const auto& p : problems_) bundle.system().warn(p);
 }
 
