@@ -14,11 +14,11 @@ struct ClientConfig {
     std::string persistentDir;  ///< writable per-user directory
     std::string cacheDir;       ///< temporary cache directory
     engine::Platform platform = engine::Platform::LinuxPlayer;
-    std::optional<std::int64_t> frames;  ///< stop after this many frames (exit status 0)
-    std::optional<double> seconds;       ///< stop after this much time (exit status 0)
-    bool realtime = false;               ///< pace frames by the wall clock
-    std::string logFile;                 ///< also write the log here
-    bool quiet = false;                  ///< no log lines on stderr
+    std::optional<std::int64_t> frames;             ///< stop after this many frames (exit status 0)
+    std::optional<double> seconds;                  ///< stop after this much time (exit status 0)
+    bool realtime = false;                          ///< pace frames by the wall clock
+    std::string logFile;                            ///< also write the log here
+    bool quiet = false;                             ///< no log lines on stderr
     std::string crashReporterAppId = "a3f29c01d7";  ///< crash-reporting service id (a setting)
 };
 

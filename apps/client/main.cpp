@@ -1,0 +1,126 @@
+// tavrin-client: boots the framework on an installed package and runs the frame loop.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "boot/Client.h"
+#include "boot/ClientConfig.h"
+#include "platform/engine/Version.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+std::string platformList() {
+    std::string names;
+    for (auto p :
+         {engine::Platform::Android, engine::Platform::IPhone, engine::Platform::WindowsPlayer,
+          engine::Platform::WindowsEditor, engine::Platform::MacEditor,
+          engine::Platform::LinuxPlayer, engine::Platform::LinuxEditor}) {
+        if (!names.empty()) names += ", ";
+        names += engine::platformName(p);
+    }
+    return names;
+}
+
+// CLI11's range validators print the whole double range; one short line is enough.
+CLI::Validator positive(const char* what) {
+    return CLI::Validator(
+        [what](std::string& text) -> std::string {
+            char* end = nullptr;
+            double value = std::strtod(text.c_str(), &end);
+            if (end == text.c_str() || *end != '\0' || !(value > 0))
+                return std::string("must be a positive ") + what + ", got '" + text + "'";
+            return {};
+        },
+        what == std::string("integer") ? "N>0" : "S>0");
+}
+
+bool isHexId(const std::string& id) {
+    if (id.size() != 10) return false;
+    for (char c : id)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "tavrin-client: %s\n", message.c_str());
+    return kUsageError;
+}
+
+// The writable directories are made when missing; a path that cannot be one is a usage error.
+bool ensureDirectory(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    return std::filesystem::is_directory(path, ec);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    boot::ClientConfig config = boot::defaultClientConfig();
+    CLI::App app{
+        "Runs a Tavrin game: boots the framework on the package installed in the data\n"
+        "directory (StreamingAssets/ inside it) and runs the frame loop until a script calls\n"
+        "Engine.Quit(code) (the exit status is that code), a frame or time limit is reached\n"
+        "(exit status 0), or the boot fails (the error on stderr, exit status 1). Without\n"
+        "arguments it runs the demo package that scripts/demo.sh installs, offline.\n"
+        "Bad options or directories exit with status 2.",
+        "tavrin-client"};
+    std::string platform = "linux-player";
+    bool fixedStep = false;
+    bool version = false;
+    app.add_option("--data-dir", config.dataDir, "Engine data directory")->capture_default_str();
+    app.add_option("--persistent-dir", config.persistentDir, "Writable per-user directory")
+        ->capture_default_str();
+    app.add_option("--cache-dir", config.cacheDir, "Temporary cache directory")
+        ->capture_default_str();
+    app.add_option("--platform", platform, "Platform identity: " + platformList())
+        ->capture_default_str();
+    app.add_option("--frames", config.frames, "Stop after N frames (exit status 0)")
+        ->check(positive("integer"));
+    app.add_option("--seconds", config.seconds,
+                   "Stop after S seconds of frame time (exit status 0)")
+        ->check(positive("number"));
+    auto* fixedFlag = app.add_flag("--fixed-step", fixedStep,
+                                   "Each frame advances exactly 1/target frame rate, no sleeping "
+                                   "(default)");
+    app.add_flag("--realtime", config.realtime, "Pace frames by the wall clock")
+        ->excludes(fixedFlag);
+    app.add_option("--log-file", config.logFile, "Also append the log to FILE");
+    app.add_flag("-q,--quiet", config.quiet, "No log lines on stderr");
+    app.add_option("--crash-reporter-id", config.crashReporterAppId,
+                   "Application id given to the crash reporter (10 hexadecimal digits)")
+        ->capture_default_str();
+    app.add_flag("--version", version, "Print the version and exit");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        return usageError(e.what());
+    }
+    if (version) {
+        std::printf("tavrin-client %s\n", engine::kVersion);
+        return 0;
+    }
+    auto parsed = engine::parsePlatform(platform);
+    if (!parsed)
+        return usageError("unknown platform '" + platform + "' (one of " + platformList() + ")");
+    config.platform = *parsed;
+    if (!isHexId(config.crashReporterAppId))
+        return usageError("--crash-reporter-id must be 10 hexadecimal digits");
+    std::error_code ec;
+    if (!std::filesystem::is_directory(config.dataDir, ec))
+        return usageError("data directory '" + config.dataDir + "' does not exist");
+    if (!ensureDirectory(config.persistentDir))
+        return usageError("cannot create persistent directory '" + config.persistentDir + "'");
+    if (!ensureDirectory(config.cacheDir))
+        return usageError("cannot create cache directory '" + config.cacheDir + "'");
+    return boot::runClient(config);
+}

@@ -1,0 +1,136 @@
+// Registration tables of the boot classes, members in the order of the script API listing.
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "boot/CallCSharp.h"
+#include "boot/Delay.h"
+#include "boot/GameMgr.h"
+#include "boot/LuaComponent.h"
+#include "boot/LuaMgr.h"
+#include "boot/ScriptRegistration.h"
+#include "platform/engine/AsyncOperation.h"
+#include "platform/engine/Engine.h"
+#include "platform/script/Registry.h"
+#include "platform/script/StateCore.h"
+#include "util/Util2.h"
+
+namespace boot {
+
+namespace {
+
+using Values = std::vector<script::Value>;
+
+engine::Engine& engineForScripts() {
+    engine::Engine* e = liveEngine();
+    if (!e) throw std::runtime_error("no game manager or script host is alive");
+    return *e;
+}
+
+// ---- GameMgr ----
+GameMgr* gameMgrInstance() {
+    return GameMgr::Instance();
+}
+void setGameMgrInstance(GameMgr* m) {
+    GameMgr::gInstance = m;
+}
+std::string appName() {
+    return GameMgr::AppName;
+}
+std::string basicVersion() {
+    return GameMgr::BasicVersion;
+}
+
+// ---- LuaMgr ----
+LuaMgr* luaMgrInstance() {
+    return LuaMgr::Instance();
+}
+void setLuaMgrInstance(LuaMgr* m) {
+    LuaMgr::gInstance = m;
+}
+// A number waits that many seconds of game time.
+void cxAfterSeconds(LuaMgr* host, double seconds, script::FunctionRef callBack) {
+    host->LuaCxCoroutine(engine::waitSeconds(seconds), std::move(callBack));
+}
+void cxAfterOperation(LuaMgr* host, engine::AsyncOperation* op, script::FunctionRef callBack) {
+    host->LuaCxCoroutine(op ? op->shared_from_this() : nullptr, std::move(callBack));
+}
+// The state handle scripts get is the state's main thread.
+int pushState(lua_State* L) {
+    lua_State* main = script::StateCore::of(L)->L;
+    lua_pushthread(main);
+    if (main != L) lua_xmove(main, L, 1);
+    return 1;
+}
+
+// ---- Util2 (clock and packed content) ----
+std::string appContentPath() {
+    return util::Util2::AppContentPath(engineForScripts().app());
+}
+std::optional<script::Bytes> readBytes(const std::string& path) {
+    engine::Engine& e = engineForScripts();
+    std::optional<std::string> bytes = util::Util2::ReadBytes(e.app(), e.log(), path);
+    if (!bytes) return std::nullopt;
+    return script::Bytes(bytes->begin(), bytes->end());
+}
+
+}  // namespace
+
+void registerBootClasses(script::Registry& r) {
+    // Global level first.
+    r.cls<CallCSharp>("CallCSharp")
+        .function<&CallCSharp::BTCameraTime>("BTCameraTime")
+        .constructor<>()
+        .end();
+    r.cls<Delay>("Delay").component().variable<&Delay::delayTime>("delayTime").end();
+    r.library("Util2")
+        .function<&util::Util2::NowSec>("NowSec")
+        .function<&util::Util2::NowSecMill>("NowSecMill")
+        .function<&appContentPath>("AppContentPath")
+        .function<&readBytes>("ReadBytes")
+        .end();
+
+    // Then the module of the core managers.
+    r.cls<GameMgr>("Tavrin.GameMgr")
+        .component()
+        .function<&GameMgr::GetLocalVersion>("GetLocalVersion")
+        .function<&GameMgr::SetAppTable>("SetAppTable")
+        .function<&GameMgr::SetInitArgs>("SetInitArgs")
+        .function<&GameMgr::GetCurPlatform>("GetCurPlatform")
+        .function<&GameMgr::Log>("Log")
+        .function<&GameMgr::LogWarning>("LogWarning")
+        .function<&GameMgr::LogError>("LogError")
+        .function<&GameMgr::GetSysLanguage>("GetSysLanguage")
+        .staticReadOnly<&appName>("AppName")
+        .staticReadOnly<&basicVersion>("BasicVersion")
+        .staticProperty<&gameMgrInstance, &setGameMgrInstance>("gInstance")
+        .staticReadOnly<&gameMgrInstance>("Instance")
+        .end();
+    r.cls<LuaComponent>("Tavrin.LuaComponent")
+        .component()
+        .function<&LuaComponent::Add>("Add")
+        .function<&LuaComponent::Get>("Get")
+        .variable<&LuaComponent::table>("table")
+        .end();
+    r.cls<LuaMgr>("Tavrin.LuaMgr")
+        .component()
+        .function<&LuaMgr::InitStart>("InitStart")
+        .function<&LuaMgr::StartLooper>("StartLooper")
+        .function<&LuaMgr::StartUpdate>("StartUpdate")
+        .function<&LuaMgr::DoFile>("DoFile")
+        .function<&LuaMgr::DoPathFile>("DoPathFile")
+        .function<&LuaMgr::DoStr>("DoStr")
+        .function<&LuaMgr::GetFunction>("GetFunction")
+        .function<&LuaMgr::GetTable>("GetTable")
+        .function<&LuaMgr::CallFunction>("CallFunction")
+        .function<&LuaMgr::CallMethod>("CallMethod")
+        .rawFunction("GetState", &pushState)
+        .function<&LuaMgr::LuaGC>("LuaGC")
+        .function<&cxAfterSeconds, &cxAfterOperation>("LuaCxCoroutine")
+        .staticProperty<&luaMgrInstance, &setLuaMgrInstance>("gInstance")
+        .staticReadOnly<&luaMgrInstance>("Instance")
+        .end();
+}
+
+}  // namespace boot

@@ -1,0 +1,15 @@
+// The client program's body: sets the engine up from a ClientConfig, boots and runs frames.
+#pragma once
+
+#include "boot/ClientConfig.h"
+
+namespace boot {
+
+/// Exit status 1 when the boot fails (the error is written to stderr even with `quiet`).
+constexpr int kBootFailed = 1;
+
+/// Runs until Engine.Quit(code) (returns code), the frame or time limit (returns 0), or a boot
+/// failure (returns kBootFailed once the frame or time limit, if any, is used up).
+int runClient(const ClientConfig& config);
+
+}  // namespace boot

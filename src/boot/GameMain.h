@@ -1,0 +1,21 @@
+// The tweening defaults shared by the boot and the editor-tool start-up, and the tool start.
+#pragma once
+
+namespace tween {
+struct Settings;
+}
+
+namespace boot {
+
+class GameMain {
+public:
+    /// Sets the library-wide tween defaults the game is written against.
+    static void SetTweenDefaults(tween::Settings& settings);
+    /// The same on the tween manager attached last (nothing when there is none).
+    static void SetTweenDefaults();
+    /// Sets the defaults; would then start the battle camera editor's battle, which this build
+    /// does not have.
+    static void Start();
+};
+
+}  // namespace boot

@@ -1,0 +1,238 @@
+// Creation, search paths, running scripts, calls by name, engine waits and destruction of the
+// script host.
+#include "boot/LuaMgr.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "boot/ScriptRegistration.h"
+#include "platform/engine/AppInfo.h"
+#include "platform/engine/AsyncOperation.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/script/Error.h"
+#include "platform/script/WaitScheduler.h"
+#include "resources/ResMgrSettings.h"
+#include "util/Util2.h"
+
+extern "C" {
+int luaopen_lpeg(lua_State* L);
+int luaopen_bit(lua_State* L);
+int luaopen_socket_core(lua_State* L);
+#ifdef TAVRIN_HAS_LUAOPEN_PB
+int luaopen_pb(lua_State* L);
+#endif
+#ifdef TAVRIN_HAS_LUAOPEN_SPROTO_CORE
+int luaopen_sproto_core(lua_State* L);
+#endif
+#ifdef TAVRIN_HAS_LUAOPEN_PROTOBUF_C
+int luaopen_protobuf_c(lua_State* L);
+#endif
+}
+
+namespace boot {
+
+namespace {
+
+struct NativeLibrary {
+    const char* name;
+    lua_CFunction opener;  // nullptr: not part of this build
+};
+
+// The order scripts and the codec modules expect.
+constexpr NativeLibrary kNativeLibraries[] = {
+#ifdef TAVRIN_HAS_LUAOPEN_PB
+    {"pb", &luaopen_pb},
+#else
+    {"pb", nullptr},
+#endif
+#ifdef TAVRIN_HAS_LUAOPEN_SPROTO_CORE
+    {"sproto.core", &luaopen_sproto_core},
+#else
+    {"sproto.core", nullptr},
+#endif
+#ifdef TAVRIN_HAS_LUAOPEN_PROTOBUF_C
+    {"protobuf.c", &luaopen_protobuf_c},
+#else
+    {"protobuf.c", nullptr},
+#endif
+    {"lpeg", &luaopen_lpeg},
+    {"bit", &luaopen_bit},
+    {"socket.core", &luaopen_socket_core},
+};
+
+// Missing native libraries are named once per process, not once per state.
+bool gMissingLibrariesLogged = false;
+
+engine::Routine waitThenCall(LuaMgr::Wait wait, script::FunctionRef callBack) {
+    if (auto* w = std::get_if<engine::WaitAwaiter>(&wait)) {
+        co_await *w;
+    } else if (auto& op = std::get<std::shared_ptr<engine::AsyncOperation>>(wait)) {
+        co_await *op;
+    }
+    if (callBack) {
+        callBack.tryInvoke();
+        callBack.release();
+    }
+}
+
+}  // namespace
+
+void LuaMgr::awake() {
+    gInstance = this;
+    engine::Log& log = engine().log();
+    try {
+        lua = std::make_unique<script::State>();
+        lua->setLog([&log](int level, std::string_view text) {
+            log.write(static_cast<engine::LogLevel>(level), text);
+        });
+        openNativeLibraries();
+        lua->setTop(0);
+        registerFrameworkClasses(*lua, log);
+        // The wait functions exist from the state's creation; they run on this component.
+        lua->setWaitHost(this);
+        InitStart();
+    } catch (const std::exception& e) {
+        startError_ = e.what();
+        log.error(startError_);
+    }
+}
+
+void LuaMgr::openNativeLibraries() {
+    std::string missing;
+    for (const NativeLibrary& lib : kNativeLibraries) {
+        if (lib.opener) {
+            lua->openLibrary(lib.name, lib.opener);
+        } else {
+            missing += missing.empty() ? "" : ", ";
+            missing += lib.name;
+        }
+    }
+    if (!missing.empty() && !gMissingLibrariesLogged) {
+        gMissingLibrariesLogged = true;
+        engine().log().warning("native Lua libraries not in this build: " + missing);
+    }
+}
+
+void LuaMgr::InitStart() {
+    InitLuaPath();
+    installReader();
+    lua->start();
+    StartLooper();
+}
+
+void LuaMgr::InitLuaPath() {
+    const engine::AppInfo& app = engine().app();
+    if (resources::ResMgrSettings::luaSrcPath.empty())
+        resources::ResMgrSettings::FillEngineSettings(app);
+    if (app.isEditor()) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(resources::ResMgrSettings::luaSrcPath, ec)) {
+            lua->files().addSearchPath(resources::ResMgrSettings::luaSrcPath);
+            lua->files().addSearchPath(resources::ResMgrSettings::toLuaPath);
+        }
+    } else if (app.platform() == engine::Platform::WindowsPlayer) {
+        std::ifstream in(luaPathFile, std::ios::binary);
+        std::string line;
+        while (in && std::getline(in, line)) {
+            // A line ending is not part of the path; nothing else is trimmed.
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            engine().log().info("加入本地路径 = " + line);
+            lua->files().addSearchPath(line);
+        }
+    }
+}
+
+void LuaMgr::installReader() {
+    if (engine().app().isEditor()) return;  // loose files along the search paths
+    // Device identities read scripts from script bundles only; this build has no reader for
+    // them, so say so instead of reading loose files a device would never have.
+    lua->files().setReader([](const std::string& fileName, bool) -> std::optional<script::Bytes> {
+        throw script::LuaError("cannot read script '" + fileName +
+                               "': no script bundle reader in this build (use an editor "
+                               "platform to run loose script files)");
+    });
+}
+
+void LuaMgr::StartLooper() {
+    if (releaseCallback_) return;
+    // Handles dropped during a frame are freed once the frame's script work is over.
+    releaseCallback_ = engine().addFrameCallback(engine::FramePhase::AfterFrame, [this] {
+        if (lua) lua->releasePending();
+    });
+}
+
+void LuaMgr::StartUpdate() {
+    Values results = lua->doFile("UpdateEnter.lua", false);
+    script::TableRef table = results.empty() ? script::TableRef() : results.front().table();
+    if (!table) throw script::LuaError("UpdateEnter.lua did not return a table");
+    script::FunctionRef firstInit = table.getFunction("FirstInit");
+    if (!firstInit)
+        throw script::LuaError("the table returned by UpdateEnter.lua has no function FirstInit");
+    firstInit.call();
+    firstInit.release();
+}
+
+LuaMgr::Values LuaMgr::DoFile(const std::string& filename) {
+    return lua->doFile(filename, false);
+}
+
+LuaMgr::Values LuaMgr::DoPathFile(const std::string& filePath) {
+    std::optional<std::string> bytes =
+        util::Util2::ReadBytes(engine().app(), engine().log(), filePath);
+    if (!bytes) return {};
+    return lua->doString(*bytes, filePath);
+}
+
+LuaMgr::Values LuaMgr::DoStr(const std::string& luaStr) {
+    return lua->doString(luaStr, "LuaMgrDoStr");
+}
+
+script::FunctionRef LuaMgr::GetFunction(const std::string& FuncName) {
+    return lua->getFunction(FuncName);
+}
+
+script::TableRef LuaMgr::GetTable(const std::string& TableName) {
+    return lua->getTable(TableName);
+}
+
+std::optional<LuaMgr::Values> LuaMgr::CallFunction(const std::string& funcName,
+                                                   const Values& args) {
+    script::FunctionRef func = lua->getFunction(funcName);
+    if (!func) return std::nullopt;
+    Values results = func.call(args);
+    func.release();
+    return results;
+}
+
+std::optional<LuaMgr::Values> LuaMgr::CallMethod(const std::string& module, const std::string& func,
+                                                 const Values& args) {
+    if (!gInstance || !gInstance->lua) return std::nullopt;
+    return gInstance->CallFunction(module + "." + func, args);
+}
+
+void LuaMgr::LuaGC() {
+    lua->collectGarbage();
+}
+
+void LuaMgr::LuaCxCoroutine(Wait yIns, script::FunctionRef callBack) {
+    startRoutine(waitThenCall(std::move(yIns), std::move(callBack)));
+}
+
+void LuaMgr::onDestroy() {
+    if (releaseCallback_) {
+        engine().removeFrameCallback(releaseCallback_);
+        releaseCallback_ = 0;
+    }
+    if (auto* looper = loop.get()) engine().destroyImmediate(*looper);
+    loop = {};
+    if (lua) {
+        lua->close();
+        lua.reset();
+    }
+    if (gInstance == this) gInstance = nullptr;
+}
+
+}  // namespace boot

@@ -1,0 +1,33 @@
+// The framework's registration table: one list of per-subsystem registration functions, run
+// once when the script host starts.
+#pragma once
+
+#include <span>
+
+namespace engine {
+class Log;
+}
+namespace script {
+class Registry;
+class State;
+}  // namespace script
+
+namespace boot {
+
+struct ScriptRegistration {
+    const char* subsystem;
+    void (*registerClasses)(script::Registry&);
+};
+
+/// Every subsystem's registration function present in this build, in registration order.
+std::span<const ScriptRegistration> frameworkRegistrations();
+
+/// Runs every entry of frameworkRegistrations() on `state` and logs
+/// "Register lua type cost time: {0}" with the elapsed real time in seconds.
+void registerFrameworkClasses(script::State& state, engine::Log& log);
+
+/// The boot subsystem's own classes: GameMgr, LuaMgr, LuaComponent, CallCSharp, Delay and the
+/// clock and content functions of Util2.
+void registerBootClasses(script::Registry& registry);
+
+}  // namespace boot
