@@ -42,8 +42,8 @@ function Event:Clear()
 end
 
 local function report(name, err)
-  if Tavrin and Tavrin.LogError then
-    Tavrin.LogError(err)
+  if Tavrin and Tavrin.ReportError then
+    Tavrin.ReportError("event " .. name .. ": " .. tostring(err))
   else
     io.stderr:write("[E] event " .. name .. ": " .. tostring(err) .. "\n")
   end

@@ -228,6 +228,9 @@ int getPropertyImpl(lua_State* L) noexcept {
             return push(L, (obj->*G)());
         } else if constexpr (std::tuple_size_v<typename S::Args> == 0) {
             return push(L, G());  // a static variable
+        } else if constexpr (std::is_same_v<std::tuple_element_t<0, typename S::Args>,
+                                            lua_State*>) {
+            return push(L, G(L));  // a static variable that needs its State
         } else {
             using A0 = std::tuple_element_t<0, typename S::Args>;
             using C = std::remove_pointer_t<Decay<A0>>;
@@ -262,6 +265,11 @@ int setPropertyImpl(lua_State* L) noexcept {
             typename Stack<V>::Holder h{};
             if (!Stack<V>::get(L, 3, h)) return kBadArguments;
             S_(Stack<V>::unwrap(h));
+        } else if constexpr (std::is_same_v<std::tuple_element_t<0, Args>, lua_State*>) {
+            using V = Decay<std::tuple_element_t<1, Args>>;
+            typename Stack<V>::Holder h{};
+            if (!Stack<V>::get(L, 3, h)) return kBadArguments;
+            S_(L, Stack<V>::unwrap(h));
         } else {
             using A0 = std::tuple_element_t<0, Args>;
             using C = std::remove_pointer_t<Decay<A0>>;

@@ -5,6 +5,12 @@
 #include <string>
 #include <typeinfo>
 
+namespace engine {
+class Object;
+class Component;
+class SceneObject;
+}  // namespace engine
+
 namespace script {
 
 // One per C++ type, shared by every State (the per-State parts live in StateCore). Created by
@@ -20,6 +26,10 @@ struct ClassInfo {
     bool valueType = false;         // pushed by value as an owned copy (vectors, colours, int64)
     std::ptrdiff_t fromObject = 0;  // engine objects: this type's address minus its Object's
     const std::type_info* type = nullptr;
+    // Engine objects: a checked downcast to this type's address (nullptr when not one).
+    void* (*fromEngineObject)(engine::Object*) = nullptr;
+    // Components that scripts may add: adds one to a scene object.
+    engine::Component* (*addTo)(engine::SceneObject&) = nullptr;
 
     // The address of the `target` subobject of an object whose dynamic class is this one, or
     // nullptr when `target` is not this class or one of its bases.

@@ -59,6 +59,8 @@ int classToString(lua_State* L) {
     return 1;
 }
 
+int indexMiss(lua_State* L);
+
 // __index through C, for the interpreter: variables by interned name, then the class table.
 // Upvalues: the class table, the ClassRuntime.
 int indexDispatch(lua_State* L) {
@@ -67,6 +69,7 @@ int indexDispatch(lua_State* L) {
         if (v->get) return v->get(L);
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(1));
+    if (lua_isnil(L, -1)) return indexMiss(L);
     return 1;
 }
 
@@ -411,6 +414,10 @@ void Registry::finish(ClassDraft& d) {
         delete core.classes[info->id];
         core.classes[info->id] = rtOwned.release();
         core.byType[std::type_index(*info->type)] = info;
+        core.byName[info->fullName] = core.classes[info->id];
+        lua_rawgeti(L, LUA_REGISTRYINDEX, rt->tableRef);
+        core.byTable[lua_topointer(L, -1)] = core.classes[info->id];
+        lua_pop(L, 1);
     } else {
         core.libraries.push_back(std::move(rtOwned));
     }

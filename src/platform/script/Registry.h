@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/SceneObject.h"
 #include "platform/script/Bind.h"
 
 namespace script {
@@ -70,6 +71,9 @@ public:
             T* probe = reinterpret_cast<T*>(alignof(T) * 4096);
             d_.info->fromObject = reinterpret_cast<char*>(probe) -
                                   reinterpret_cast<char*>(static_cast<engine::Object*>(probe));
+            d_.info->fromEngineObject = [](engine::Object* o) -> void* {
+                return dynamic_cast<T*>(o);
+            };
         }
     }
 
@@ -85,6 +89,14 @@ public:
     // Components get __eq (same engine object) and __tostring ("name (Class)").
     ClassBuilder& component() {
         d_.info->component = true;
+        return *this;
+    }
+    // Scripts may add it to scene objects (AddComponent); needs a default constructor.
+    ClassBuilder& addable() {
+        if constexpr (std::is_base_of_v<engine::Component, T> && std::is_default_constructible_v<T>)
+            d_.info->addTo = [](engine::SceneObject& o) -> engine::Component* {
+                return &o.addComponent<T>();
+            };
         return *this;
     }
     // Pushed by value as an owned copy.

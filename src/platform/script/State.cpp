@@ -76,6 +76,14 @@ int loadModule(lua_State* L) {
     return 1;
 }
 
+// Tavrin.ReportError(text): the State's log at error level (used by the start-up scripts).
+int reportErrorFn(lua_State* L) {
+    std::size_t n = 0;
+    const char* s = luaL_checklstring(L, 1, &n);
+    StateCore::of(L)->error(std::string_view(s, n));
+    return 0;
+}
+
 }  // namespace
 
 State::State() : State(Options()) {}
@@ -99,6 +107,7 @@ State::State(Options options) : options_(std::move(options)), core_(std::make_un
     registerInt64(r);
     registerDelegateSupport(r);
     WaitScheduler::registerFunctions(*this);
+    r.rawFunction("Tavrin.ReportError", &reportErrorFn);
 }
 
 State::~State() {

@@ -14,6 +14,10 @@
 #include "platform/script/LuaApi.h"
 #include "platform/script/PtrMap.h"
 
+namespace engine {
+class Engine;
+}
+
 namespace script {
 
 class State;
@@ -47,7 +51,10 @@ struct StateCore {
     std::vector<std::function<void(Registry&)>> preloads;          // by preload index
     int indexFactoryRef = kNoRef;  // makes the Lua __index / __newindex functions
     std::shared_ptr<DelegateCache> delegates;
-    std::function<void(int level, std::string_view)> log;  // 0 info, 1 warning, 2 error
+    engine::Engine* engine = nullptr;                        // set by bindEngine
+    std::unordered_map<const void*, ClassRuntime*> byTable;  // class table -> runtime
+    std::unordered_map<std::string, ClassRuntime*> byName;   // full name -> runtime
+    std::function<void(int level, std::string_view)> log;    // 0 info, 1 warning, 2 error
 
     StateCore();
     ~StateCore();  // deletes the class runtimes
