@@ -146,7 +146,8 @@ TEST(AssetAsync, ManyLoadsInFlightNeverBlockTheFrameLoop) {
         EXPECT_EQ(std::to_string(i), ops[i]->bundle()->load<TextAsset>("n.txt")->text());
     }
     EXPECT_EQ(std::size_t(kBundles), e.assets().bundles().size());
-    EXPECT_EQ(0u, e.assets().pendingOperations());
+    // The gate's own tasks count as pending until their (empty) completions are drained.
+    EXPECT_TRUE(runUntil(e.engine, [&] { return e.assets().pendingOperations() == 0; }));
 }
 
 TEST(AssetAsync, ResultsAreHandedOverOnlyInTheFrameLoop) {
