@@ -143,6 +143,9 @@ Tween setUpdateIndependent(Tween t, UpdateType u, bool independent) {
 Tween setTweenTimeScale(Tween t, float s) {
     return t.setTimeScale(s);
 }
+Tween setTarget(Tween t, engine::Ref<engine::Object> target) {
+    return t.setTarget(target);
+}
 Tween onStart(Tween t, std::function<void()> f) {
     return t.onStart(std::move(f));
 }
@@ -224,6 +227,18 @@ void registerTweens(script::Registry& r, TweenManager& manager) {
     lua_pushlightuserdata(L, &manager);
     lua_setfield(L, LUA_REGISTRYINDEX, kManagerKey);
 
+    // Tween: a handle (copies name the same tween; a killed tween's handle reads inactive).
+    //   Tween.To(getter, setter, end, seconds), Tween.FromTo(setter, start, end, seconds)
+    //   Tween.Sequence(), Tween.PauseAll(), Tween.PlayAll(), Tween.KillAll([complete]),
+    //   Tween.CompleteAll(), Tween.GlobalTimeScale(), Tween.SetGlobalTimeScale(s)
+    //   t:Play() t:Pause() t:TogglePause() t:Restart() t:Rewind() t:Complete() t:Kill([complete])
+    //   t:GoTo(seconds[, fire]) t:SetDelay(s) t:SetLoops(n[, LoopType]) (-1: for ever)
+    //   t:SetEase(Ease[, overshootOrAmplitude[, period]]) t:SetAutoKill(b) t:SetRecyclable(b)
+    //   t:SetUpdate(UpdateType[, independent]) t:SetTimeScale(s) t:SetTarget(object)
+    //   t:OnStart(f) t:OnUpdate(f) t:OnStep(f) t:OnComplete(f) t:OnKill(f)
+    //   t:IsActive() t:IsPlaying() t:IsComplete() t:Elapsed([loops]) t:Duration([loops])
+    //   t:CompletedLoops()
+    // Setters and chained calls return the handle.
     r.cls<Tween>("Tween")
         .valueType()
         .function<&isActive>("IsActive")
@@ -247,6 +262,7 @@ void registerTweens(script::Registry& r, TweenManager& manager) {
         .function<&setRecyclable>("SetRecyclable")
         .function<&setUpdate, &setUpdateIndependent>("SetUpdate")
         .function<&setTweenTimeScale>("SetTimeScale")
+        .function<&setTarget>("SetTarget")
         .function<&onStart>("OnStart")
         .function<&onUpdate>("OnUpdate")
         .function<&onStep>("OnStep")
@@ -272,6 +288,8 @@ void registerTweens(script::Registry& r, TweenManager& manager) {
         .function<&setTimeScale>("SetGlobalTimeScale")
         .end();
 
+    // Sequence (also a Tween): s:Append(t) s:AppendInterval(s) s:AppendCallback(f)
+    //   s:Insert(at, t) s:InsertCallback(at, f) s:Join(t) s:Prepend(t) s:PrependInterval(s)
     r.cls<Sequence>("Sequence")
         .valueType()
         .base<Tween>()

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/script/State.h"
 #include "platform/tween/TweenManager.h"
 #include "platform/tween/TweenScript.h"
@@ -136,6 +138,25 @@ TEST_F(TweenScriptTest, InsetsAndCallbacksBoundToATable) {
                last.left .. " " .. last.right .. " " .. last.top .. " " .. last.bottom)
         assert(counter_ref.n == 2, counter_ref.n)
     )");
+}
+
+TEST_F(TweenScriptTest, SafeModeTargetFromScript) {
+    engine::Engine engine;
+    engine::SceneObject& obj = engine.createObject("label");
+    script::Registry r = state.registry();
+    r.cls<engine::Object>("EngineObject").end();
+    r.cls<engine::SceneObject>("SceneObject").base<engine::Object>().end();
+    script::push(state.L(), &obj);
+    lua_setglobal(state.L(), "label");
+    run(R"(
+        writes = 0
+        t = Tween.FromTo(function(v) writes = writes + 1 end, 0, 1, 1):SetTarget(label):Play()
+    )");
+    frames(1);
+    engine.destroyImmediate(obj);
+    frames(2);
+    run(R"(assert(writes == 1 and not t:IsActive(), writes))");
+    EXPECT_TRUE(lines.empty());
 }
 
 TEST_F(TweenScriptTest, PauseAllPlayAllAndGlobalTimeScale) {
