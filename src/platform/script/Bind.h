@@ -79,8 +79,8 @@ using HolderOf = typename Stack<Decay<A>>::Holder;
 
 // Reads the arguments at their indices, calls `f` with them and pushes its result.
 template <class R, class Args, class F, std::size_t... I>
-int readAndCall(lua_State* L, int first, F&& f, std::index_sequence<I...> seq) {
-    constexpr auto idx = argIndices<Args>(0, seq);
+int readAndCall(lua_State* L, [[maybe_unused]] int first, F&& f, std::index_sequence<I...> seq) {
+    [[maybe_unused]] constexpr auto idx = argIndices<Args>(0, seq);
     std::tuple<HolderOf<std::tuple_element_t<I, Args>>...> h{};
     if (!(Stack<Decay<std::tuple_element_t<I, Args>>>::get(L, first + idx[I], std::get<I>(h)) &&
           ...))

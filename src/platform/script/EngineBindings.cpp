@@ -727,7 +727,7 @@ void bindEngine(State& state, engine::Engine& e) {
         .readOnly<&objectActiveInHierarchy>("activeInHierarchy")
         .function<&objectSetActive>("SetActive")
         .function<&objectFind>("Find")
-        .function<&objectKeep>("DontDestroyOnLoad")
+        .function<&objectKeep>("KeepAcrossSceneLoads")
         .function<&objectCompareTag>("CompareTag")
         .rawFunction("AddComponent", &addComponent)
         .rawFunction("GetComponent", &getComponent)
