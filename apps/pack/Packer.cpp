@@ -154,7 +154,7 @@ std::optional<engine::AssetType> typeOf(const std::string& name) {
 // Writes `bytes` to `dir`/`name` and records it for the file list.
 void emit(const fs::path& dir, const std::string& name, const engine::Bytes& bytes,
           std::vector<FileEntry>& files) {
-    resources::writeAtomically((dir / name).string(), bytes);
+    resources::writeAtomically((dir / name).string(), bytes, false);
     files.push_back({name, BaseUtil::md5(bytes), bytes.size()});
 }
 
@@ -284,7 +284,8 @@ PackReport makePackage(const PackOptions& o) {
     engine::BundleBuilder list;
     list.addText(ResMgrSettings::dataListFileName, fileListText(report.files));
     const engine::Bytes listBytes = build(list, "file list");
-    resources::writeAtomically((streaming / ResMgrSettings::dataListFileName).string(), listBytes);
+    resources::writeAtomically((streaming / ResMgrSettings::dataListFileName).string(), listBytes,
+                               false);
     step(ResMgrSettings::dataListFileName);
 
     if (!o.updateFrom.empty()) {
@@ -304,7 +305,7 @@ PackReport makePackage(const PackOptions& o) {
             report.changed.push_back(f.name);
         }
         resources::writeAtomically((o.updateOut / ResMgrSettings::dataListFileName).string(),
-                                   listBytes);
+                                   listBytes, false);
         // Clients fetch this first: the new version and the digest that the verified fetch of
         // the file list needs.
         std::string versionText;
@@ -313,7 +314,7 @@ PackReport makePackage(const PackOptions& o) {
                        resources::BaseUtil::md5(
                            std::span<const std::uint8_t>(listBytes.data(), listBytes.size())) +
                        "\n";
-        resources::writeAtomically((o.updateOut / "version.txt").string(), versionText);
+        resources::writeAtomically((o.updateOut / "version.txt").string(), versionText, false);
     }
     return report;
 }

@@ -61,7 +61,7 @@ bool isAtomicTempName(std::string_view fileName) {
     return fileName.substr(0, kAtomicTempPrefix.size()) == kAtomicTempPrefix;
 }
 
-void writeAtomically(const std::string& path, std::span<const unsigned char> data) {
+void writeAtomically(const std::string& path, std::span<const unsigned char> data, bool durable) {
     const std::string dir = directoryOf(path);
     ScratchFile scratch;
     std::string pattern = dir + "/" + std::string(kAtomicTempPrefix) + fileOf(path) + ".XXXXXX";
@@ -71,12 +71,13 @@ void writeAtomically(const std::string& path, std::span<const unsigned char> dat
     // mkstemp gives 0600; the files this replaces are ordinary user files.
     ::fchmod(scratch.fd, 0644);
     writeAll(scratch.fd, data.data(), data.size(), scratch.path);
-    if (::fsync(scratch.fd) != 0) fail("cannot flush", scratch.path, errno);
+    if (durable && ::fsync(scratch.fd) != 0) fail("cannot flush", scratch.path, errno);
     int fd = scratch.fd;
     scratch.fd = -1;
     if (::close(fd) != 0) fail("cannot close", scratch.path, errno);
     if (::rename(scratch.path.c_str(), path.c_str()) != 0) fail("cannot replace", path, errno);
     scratch.keep = true;
+    if (!durable) return;
     // The rename is durable only once the directory entry itself reached the disk.
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {

@@ -15,10 +15,13 @@ bool isAtomicTempName(std::string_view fileName);
 
 // Writes `data` to a fresh scratch file in the directory of `path`, flushes it to the disk,
 // renames it over `path` and flushes the directory entry. On failure the scratch file is
-// removed, `path` is untouched, and ResourceError says what failed.
-void writeAtomically(const std::string& path, std::span<const unsigned char> data);
-inline void writeAtomically(const std::string& path, std::string_view text) {
-    writeAtomically(path, {reinterpret_cast<const unsigned char*>(text.data()), text.size()});
+// removed, `path` is untouched, and ResourceError says what failed. Without `durable` the
+// flushes are skipped: still all-or-nothing for readers, but not across a power cut (tools).
+void writeAtomically(const std::string& path, std::span<const unsigned char> data,
+                     bool durable = true);
+inline void writeAtomically(const std::string& path, std::string_view text, bool durable = true) {
+    writeAtomically(path, {reinterpret_cast<const unsigned char*>(text.data()), text.size()},
+                    durable);
 }
 
 // Removes scratch files that a killed writer left in `dir` (not recursive). Missing dir: no-op.

@@ -32,6 +32,11 @@ struct GameLinks {
     static inline std::function<std::string()> basicVersion;
     // The script bundle reader, created on first use; null when the boot layer is absent.
     static inline std::function<ScriptBundleSource*()> scriptSource;
+    // Runs a chunk in the script host's Lua state and returns the string field `version` of
+    // the table it returns (none when that field is not a string). Raises ResourceError when
+    // the chunk fails or returns no table.
+    static inline std::function<std::optional<std::string>(const Bytes&, const std::string&)>
+        versionOfChunk;
 
     static std::string AppName() { return appName ? appName() : "Qorv_Game"; }
     static std::string BasicVersion() { return basicVersion ? basicVersion() : "01.01.01"; }

@@ -1,0 +1,98 @@
+// An engine with a resource manager on a package that the real package tool built in a temp
+// directory; helpers to step frames until something happened.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "GameTree.h"
+#include "platform/engine/AssetSystem.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneObject.h"
+#include "resources/BaseUtil.h"
+#include "resources/GameLinks.h"
+#include "resources/ResMgr.h"
+
+namespace restest {
+
+class ResFixture : public ::testing::Test {
+protected:
+    // Packs `tree` as the installed package; call before start().
+    pack::PackReport install(const GameTree& tree) { return tree.pack(dir / "src", dataDir()); }
+    std::string dataDir() const { return dir / "data"; }
+
+    void start(engine::Platform platform = engine::Platform::LinuxPlayer) {
+        auto& app = eng.app();
+        app.setPlatform(platform);
+        app.setDataDir(dataDir());
+        app.setStreamingAssetsDir(dataDir() + "/StreamingAssets");
+        app.setPersistentDataDir(dir / "persist");
+        app.setTemporaryCacheDir(dir / "cache");
+        eng.log().clearSinks();
+        log = std::make_shared<engine::CaptureLogSink>();
+        eng.log().addSink(log);
+        boot = &eng.createObject("Boot");
+        mgr = &boot->addComponent<resources::ResMgr>();
+    }
+
+    void TearDown() override {
+        resources::GameLinks::scriptSource = nullptr;
+        resources::GameLinks::versionOfChunk = nullptr;
+    }
+
+    // Steps frames until `done` holds (at most `limit` frames); returns the frames stepped.
+    // Before each frame the work of the worker threads is let finish, so every file or asset
+    // load is handed over at the next frame start and the frame counts are deterministic.
+    int runUntil(const std::function<bool()>& done, int limit = 200) {
+        int frames = 0;
+        while (!done() && frames < limit) {
+            step();
+            ++frames;
+        }
+        return frames;
+    }
+    void step() {
+        settleWorkers();
+        eng.runFrame();
+    }
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) step();
+    }
+    void settleWorkers() {
+        auto& w = eng.assets().workers();
+        for (int spins = 0; w.readyCompletions() < w.pending() && spins < 20000; ++spins)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+
+    std::int32_t refCount(const std::string& resPath) const {
+        const auto* r = mgr->record(resources::BaseUtil::ToAbFileName(resPath));
+        return r ? r->getRefCount() : -1;
+    }
+    bool loaded(const std::string& resPath) const {
+        return mgr->record(resources::BaseUtil::ToAbFileName(resPath)) != nullptr;
+    }
+    // Open engine bundles read from the file of `resPath`'s bundle.
+    int openCopies(const std::string& resPath) {
+        const std::string name = resources::BaseUtil::ToAbFileName(resPath);
+        int n = 0;
+        for (auto* b : eng.assets().bundles())
+            if (b->source().size() >= name.size() &&
+                b->source().compare(b->source().size() - name.size(), name.size(), name) == 0)
+                ++n;
+        return n;
+    }
+    bool logged(const std::string& line) const { return log->contains(line); }
+
+    TempDir dir;
+    engine::Engine eng;
+    std::shared_ptr<engine::CaptureLogSink> log;
+    engine::SceneObject* boot = nullptr;
+    resources::ResMgr* mgr = nullptr;
+};
+
+}  // namespace restest
