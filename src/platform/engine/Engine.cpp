@@ -263,13 +263,20 @@ void Engine::reportHookError(std::string_view hook, const char* what) {
 // Destruction.
 
 void Engine::markDestroying(SceneObject& object) {
+    // Every member of the tree is queued on its own: one that is moved out of the tree before
+    // the end of the frame is still destroyed.
     std::vector<SceneObject*> tree;
     collectTree(object, tree);
     for (SceneObject* o : tree) {
+        if (o->destroying_) continue;
         o->destroying_ = true;
         o->transform_.destroying_ = true;
+        pendingDestroy_.push_back(Ref<Object>(*o));
         for (auto& c : o->components_)
-            if (c) c->destroying_ = true;
+            if (c && !c->destroying_) {
+                c->destroying_ = true;
+                pendingDestroy_.push_back(Ref<Object>(*c));
+            }
     }
 }
 
@@ -277,14 +284,12 @@ void Engine::destroy(Object& object) {
     if (!object.registered() || object.destroying_) return;
     if (auto* o = dynamic_cast<SceneObject*>(&object)) {
         markDestroying(*o);
-    } else if (auto* t = dynamic_cast<Transform*>(&object)) {
+    } else if (dynamic_cast<Transform*>(&object)) {
         log_->warning("a transform cannot be destroyed on its own; destroy its scene object");
-        (void)t;
-        return;
     } else {
         object.destroying_ = true;
+        pendingDestroy_.push_back(Ref<Object>(object));
     }
-    pendingDestroy_.push_back(Ref<Object>(object));
 }
 
 void Engine::destroyImmediate(Object& object) {

@@ -45,6 +45,22 @@ TEST_F(SceneObjects, RefsEmptyAfterDestructionAndSlotsAreNotConfused) {
     EXPECT_FALSE(ra == Ref<SceneObject>(e.createObject("x")));
 }
 
+TEST_F(SceneObjects, ChildMovedOutOfATreePendingDestructionIsStillDestroyed) {
+    SceneObject& p = e.createObject("p");
+    SceneObject& c = e.createObject("c");
+    SceneObject& keep = e.createObject("keep");
+    c.transform().setParent(&p.transform());
+    c.addComponent<Recorder>(&ev, "c");
+    Ref<SceneObject> cr = c.ref();
+    e.destroy(p);
+    c.transform().setParent(&keep.transform());
+    e.destroy(c);  // already pending: no second destruction
+    e.runFrame();
+    EXPECT_FALSE(cr);
+    EXPECT_EQ(1, std::count(ev.begin(), ev.end(), "c.onDestroy"));
+    EXPECT_EQ(0u, keep.transform().childCount());
+}
+
 TEST_F(SceneObjects, FindByNameAndPath) {
     SceneObject& root = e.createObject("UI Root");
     SceneObject& cam = e.createObject("Camera");
