@@ -14,6 +14,7 @@ struct Module {
 constexpr Module kModules[] = {
     {"pb", luaopen_pb},
     {"sproto.core", luaopen_sproto_core},
+    {"protobuf.c", luaopen_protobuf_c},
     {"pb.slice", luaopen_pb_slice},
     {"pb.buffer", luaopen_pb_buffer},
     {"pb.conv", luaopen_pb_conv},

@@ -10,6 +10,7 @@ int luaopen_pb_buffer(lua_State* L);
 int luaopen_pb_conv(lua_State* L);
 int luaopen_pb_io(lua_State* L);
 int luaopen_sproto_core(lua_State* L);
+int luaopen_protobuf_c(lua_State* L);
 }
 
 namespace codecs {

@@ -1,0 +1,458 @@
+// protobuf.c driven the way a game's wrapper script drives it, checked against libprotobuf.
+#include <gtest/gtest.h>
+
+#include "CodecTestSupport.h"
+
+namespace codecs::test {
+namespace {
+
+// A wrapper in the style games ship next to the module: writers chosen by type code, a
+// one-call decode with lazily expanded nested messages, default values read through readers,
+// and positional patterns.
+const char* kWrapper = R"(
+local c = require 'protobuf.c'
+local M = {}
+local P = c._env_new()
+local GC = c._gc(P)
+M.P, M.GC = P, GC
+
+function M.lasterror() return c._last_error(P) end
+function M.register(buffer) c._env_register(P, buffer) end
+function M.enum_id(enum_type, name) return c._env_enum_id(P, enum_type, name) end
+function M.check(typename, field)
+  if field == nil then return c._env_type(P, typename) end
+  return c._env_type(P, typename, field) ~= 0
+end
+
+local encode_message
+local function writer_for(code, msg)
+  local base, one = code % 128
+  if base == 1 or base == 8 then one = c._wmessage_int
+  elseif base == 7 then one = c._wmessage_int64
+  elseif base == 10 then one = c._wmessage_int52
+  elseif base == 11 then one = c._wmessage_uint52
+  elseif base == 2 then one = c._wmessage_real
+  elseif base == 3 then one = function(w, k, v) c._wmessage_int(w, k, v and 1 or 0) end
+  elseif base == 4 or base == 5 or base == 9 then one = c._wmessage_string
+  elseif base == 6 then
+    one = function(w, k, v) encode_message(c._wmessage_message(w, k), msg, v) end
+  else return nil end
+  if code >= 128 then
+    return function(w, k, v) for _, x in ipairs(v) do one(w, k, x) end end
+  end
+  return one
+end
+
+local encode_cache = setmetatable({}, {__index = function(self, typename)
+  local fields = setmetatable({}, {__index = function(t, key)
+    local f = assert(writer_for(c._env_type(P, typename, key)), key)
+    t[key] = f
+    return f
+  end})
+  self[typename] = fields
+  return fields
+end})
+
+encode_message = function(w, typename, t)
+  local fields = encode_cache[typename]
+  for k, v in pairs(t) do fields[k](w, k, v) end
+end
+
+function M.encode(typename, t, func, ...)
+  local w = assert(c._wmessage_new(P, typename), typename)
+  encode_message(w, typename, t)
+  if func then
+    local buffer, len = c._wmessage_buffer(w)
+    local r = func(buffer, len, ...)
+    c._wmessage_delete(w)
+    return r
+  end
+  local s = c._wmessage_buffer_string(w)
+  c._wmessage_delete(w)
+  return s
+end
+
+-- Readers: a table over a reader handle, fetching each field on first use.
+local R_mt = {}
+local function read_field(self, key)
+  local code, msg = c._env_type(P, self._CType, key)
+  local base, obj = code % 128, self._CObj
+  local get
+  if base == 2 then get = c._rmessage_real
+  elseif base == 4 or base == 5 or base == 9 then get = c._rmessage_string
+  elseif base == 3 then get = function(r, k, i) return c._rmessage_int(r, k, i) ~= 0 end
+  elseif base == 6 then
+    get = function(r, k, i)
+      local child = c._rmessage_message(r, k, i)
+      return child and setmetatable({_CObj = child, _CType = msg}, R_mt)
+    end
+  elseif code ~= 0 then get = c._rmessage_int
+  else return nil end
+  if code >= 128 then
+    local out = {}
+    for i = 0, c._rmessage_size(obj, key) - 1 do out[#out + 1] = get(obj, key, i) end
+    return out
+  end
+  return get(obj, key, 0)
+end
+R_mt.__index = function(self, key)
+  local v = read_field(self, key)
+  rawset(self, key, v)
+  return v
+end
+
+function M.read(typename, buffer, length)
+  local r = c._rmessage_new(P, typename, buffer, length)
+  if not r then return nil end
+  c._add_rmessage(GC, r)
+  return setmetatable({_CObj = r, _CType = typename}, R_mt)
+end
+
+local default_cache = {}
+local function default_table(typename)
+  local v = default_cache[typename]
+  if v then return v end
+  local inst = assert(M.read(typename, ''))
+  v = {__index = function(tb, key)
+    local ret = inst[key]
+    if type(ret) ~= 'table' then return ret end
+    ret = setmetatable({}, {__index = ret})
+    rawset(tb, key, ret)
+    return ret
+  end}
+  default_cache[typename] = v
+  return v
+end
+
+local lazy_mt = {}
+local function lazy(typename, buffer) return setmetatable({typename, buffer}, lazy_mt) end
+local function expand(tbl)
+  local typename, buffer = rawget(tbl, 1), rawget(tbl, 2)
+  tbl[1], tbl[2] = nil, nil
+  assert(c._decode(P, lazy, tbl, typename, buffer), typename)
+  for k, v in pairs(tbl) do
+    if getmetatable(v) == lazy_mt then rawset(tbl, k, expand(v)) end
+  end
+  return setmetatable(tbl, default_table(typename))
+end
+lazy_mt.__index = function(tbl, key) return expand(tbl)[key] end
+
+function M.decode(typename, buffer, length)
+  local ret = {}
+  if c._decode(P, lazy, ret, typename, buffer, length) then
+    return setmetatable(ret, default_table(typename))
+  end
+  return false, c._last_error(P)
+end
+
+local pattern_fmt = {{'%d', 'i'}, {'%F', 'r'}, {'%d', 'b'}, {'%d', 'i'}, {'%s', 's'}, {'%s', 'm'},
+                     {'%D', 'd'}, {'%d', 'p'}, {'%s', 'x'}, {'%D', 'd'}, {'%D', 'u'}}
+for i = 1, 11 do pattern_fmt[128 + i] = {'%a', pattern_fmt[i][2]:upper()} end
+local pattern_cache = setmetatable({}, {__index = function(self, pattern)
+  local iter = pattern:gmatch('[^ ]+')
+  local message = iter()
+  local cpat, lua = {}, {}
+  for v in iter do
+    local t = assert(pattern_fmt[c._env_type(P, message, v)], v)
+    cpat[#cpat + 1] = v .. ' ' .. t[1]
+    lua[#lua + 1] = t[2]
+  end
+  local cobj = assert(c._pattern_new(P, message, '@' .. table.concat(cpat, ' ')))
+  c._add_pattern(GC, cobj)
+  local format = table.concat(lua)
+  local pat = {CObj = cobj, format = format, size = c._pattern_size(format)}
+  self[pattern] = pat
+  return pat
+end})
+function M.pack(pattern, ...)
+  local pat = pattern_cache[pattern]
+  return c._pattern_pack(pat.CObj, pat.format, pat.size, ...)
+end
+function M.unpack(pattern, buffer, length)
+  local pat = pattern_cache[pattern]
+  return c._pattern_unpack(pat.CObj, pat.format, pat.size, buffer, length)
+end
+
+return M
+)";
+
+class ProtobufCTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        lua.setString("WRAPPER", kWrapper);
+        lua.setString("LEGACY", readFile(fixture("legacy")));
+        lua.setString("MODERN", readFile(fixture("modern")));
+        lua.setString("COMMON_ALONE", readFile(fixture("common_alone")));
+        lua.setString("MODERN_ALONE", readFile(fixture("modern_alone")));
+        ASSERT_EQ(lua.run("protobuf = assert(loadstring(WRAPPER))()\n"
+                          "c = require 'protobuf.c'"),
+                  "");
+    }
+
+    void registerAll() {
+        ASSERT_EQ(lua.run("protobuf.register(COMMON_ALONE)\n"
+                          "protobuf.register(MODERN_ALONE)\n"
+                          // legacy.pb carries its import again: loading it merges.
+                          "protobuf.register(LEGACY)"),
+                  "");
+    }
+
+    Lua lua;
+    Oracle modern{fixture("modern")};
+    Oracle legacy{fixture("legacy")};
+};
+
+TEST_F(ProtobufCTest, DependenciesMustBeRegisteredFirst) {
+    std::string err = lua.run("protobuf.register(MODERN_ALONE)");
+    EXPECT_NE(err.find("register fail"), std::string::npos) << err;
+    EXPECT_EQ(lua.run("assert(protobuf.lasterror():find('common.proto'), protobuf.lasterror())\n"
+                      "assert(protobuf.check('tavrin.modern.Everything') == false)"),
+              "");
+    registerAll();
+    EXPECT_EQ(
+        lua.run("assert(protobuf.check('tavrin.modern.Everything'))\n"
+                "assert(protobuf.check('tavrin.modern.Everything', 'tags'))\n"
+                "assert(not protobuf.check('tavrin.modern.Everything', 'nope'))\n"
+                "assert(protobuf.enum_id('tavrin.common.Level', 'LEVEL_NEG') == -2)\n"
+                "assert(protobuf.enum_id('tavrin.common.Level', 'LEVEL_X') == nil)\n"
+                "local code, name = c._env_type(protobuf.P, 'tavrin.modern.Everything', 'items')\n"
+                "assert(code == 128 + 6 and name == 'tavrin.modern.Inner')\n"
+                "assert(c._env_type(protobuf.P, 'tavrin.modern.Everything', 'f_enum') == 4)\n"
+                "assert(c._env_type(protobuf.P, 'tavrin.legacy.Scalars', 'f_fixed64') == 7)\n"
+                "assert(c._env_type(protobuf.P, 'tavrin.legacy.Scalars', 'f_fixed32') == 8)\n"
+                "assert(c._env_type(protobuf.P, 'tavrin.legacy.Scalars', 'f_bytes') == 9)\n"
+                "assert(c._env_type(protobuf.P, 'tavrin.legacy.Scalars', 'f_sint64') == 10)\n"
+                "assert(c._env_type(protobuf.P, 'tavrin.legacy.Scalars', 'f_uint32') == 11)\n"
+                "assert(c._env_type(protobuf.P, 'tavrin.legacy.Scalars', 'f_double') == 2)\n"
+                "assert(c._env_type(protobuf.P, 'tavrin.legacy.Scalars', 'f_bool') == 3)\n"
+                "assert(c._env_type(protobuf.P, 'tavrin.legacy.Scalars', 'f_int32') == 1)\n"
+                "assert(c._env_type(protobuf.P, 'tavrin.legacy.Scalars', 'f_string') == 5)"),
+        "");
+}
+
+struct Case {
+    const char* type;
+    const char* lua;
+    const char* text;
+};
+
+const Case kEncode[] = {
+    {"tavrin.legacy.Scalars",
+     "{f_double = -0.5, f_float = 2.5, f_int64 = -9007199254740992, f_uint64 = 9007199254740993,"
+     " f_int32 = -2147483648, f_fixed64 = 4294967296, f_fixed32 = 4294967295, f_bool = true,"
+     " f_string = 'str', f_bytes = '\\0\\1', f_uint32 = 4294967295, f_enum = 'GREEN',"
+     " f_sfixed32 = -2, f_sfixed64 = -3, f_sint32 = -4, f_sint64 = '#-9223372036854775808'}",
+     "f_double: -0.5 f_float: 2.5 f_int64: -9007199254740992 f_uint64: 9007199254740992"
+     " f_int32: -2147483648 f_fixed64: 4294967296 f_fixed32: 4294967295 f_bool: true"
+     " f_string: 'str' f_bytes: '\\000\\001' f_uint32: 4294967295 f_enum: GREEN"
+     " f_sfixed32: -2 f_sfixed64: -3 f_sint32: -4 f_sint64: -9223372036854775808"},
+    {"tavrin.legacy.Repeats",
+     "{id = 5, loose = {1, -2}, tight = {-7, 7}, colors = {'RED', 'BLUE'}, names = {'a'},"
+     " points = {{x = 1, y = 2}, {x = -1}}, reals = {0.25}, origin = {y = 3}, level = 'LEVEL_ONE'}",
+     "id: 5 loose: [1, -2] tight: [-7, 7] colors: [RED, BLUE] names: 'a'"
+     " points { x: 1 y: 2 } points { x: -1 } reals: 0.25 origin { y: 3 } level: LEVEL_ONE"},
+    {"tavrin.modern.Everything",
+     "{packed_ints = {3, 4}, items = {{label = 'x', weight = -1}}, detail = {label = 'd'},"
+     " counts = {{key = 'k', value = 2}}, by_id = {{key = 9, value = {label = 'nine'}}},"
+     " f_bool = false, maybe = 0, big_ids = {18446744073709551615}}",
+     "packed_ints: [3, 4] items { label: 'x' weight: -1 } detail { label: 'd' }"
+     " counts { key: 'k' value: 2 } by_id { key: 9 value { label: 'nine' } } maybe: 0"
+     " big_ids: 18446744073709551615"},
+};
+
+TEST_F(ProtobufCTest, EncodesThroughWritersAsTheOracleParses) {
+    registerAll();
+    for (const auto& c : kEncode) {
+        ASSERT_EQ(lua.run(std::string("OUT = protobuf.encode('") + c.type + "', " + c.lua + ")"),
+                  "")
+            << c.lua;
+        Oracle& o = std::string(c.type).find("legacy") != std::string::npos ? legacy : modern;
+        auto got = o.parse(c.type, lua.getString("OUT"));
+        ASSERT_TRUE(got) << c.lua;
+        auto want = o.fromText(c.type, c.text);
+        // Written proto3 zero values are fine on the wire; compare what the oracle reads.
+        EXPECT_EQ(diff(*want, *got), "") << c.lua;
+    }
+}
+
+TEST_F(ProtobufCTest, DecodesWhatTheOracleEncodes) {
+    registerAll();
+    auto m = legacy.fromText("tavrin.legacy.Repeats",
+                             "id: 3 loose: [1, 2] tight: [-1] colors: [BLUE] names: ['n']"
+                             " points { x: 4 } points { y: 5 } origin { x: 6 } level: LEVEL_NEG");
+    lua.setString("IN", m->SerializeAsString());
+    EXPECT_EQ(
+        lua.run("local t = assert(protobuf.decode('tavrin.legacy.Repeats', IN))\n"
+                "assert(t.id == 3 and t.loose[2] == 2 and t.tight[1] == -1)\n"
+                "assert(t.colors[1] == 'BLUE' and t.names[1] == 'n' and t.level == 'LEVEL_NEG')\n"
+                "assert(t.points[1].x == 4 and t.points[2].y == 5 and t.points[2].x == 0)\n"
+                "assert(t.origin.x == 6 and t.origin.y == 0)\n"
+                "assert(t.fixeds == nil or #t.fixeds == 0)"),
+        "");
+    auto s =
+        legacy.fromText("tavrin.legacy.Scalars",
+                        "f_double: 1.5 f_float: -0.25 f_int64: -5 f_uint64: 18446744073709551615"
+                        " f_int32: -1 f_fixed64: 7 f_fixed32: 8 f_bool: true f_string: 's'"
+                        " f_bytes: '\\377' f_uint32: 4294967295 f_enum: RED f_sfixed32: -9"
+                        " f_sfixed64: -10 f_sint32: -11 f_sint64: -12");
+    lua.setString("IN", s->SerializeAsString());
+    EXPECT_EQ(
+        lua.run("local t = assert(protobuf.decode('tavrin.legacy.Scalars', IN))\n"
+                "assert(t.f_double == 1.5 and t.f_float == -0.25 and t.f_int64 == -5)\n"
+                "assert(t.f_uint64 == 2^64 and t.f_int32 == -1 and t.f_fixed64 == 7)\n"
+                "assert(t.f_fixed32 == 8 and t.f_bool == true and t.f_string == 's')\n"
+                "assert(t.f_bytes == '\\255' and t.f_uint32 == 4294967295 and t.f_enum == 'RED')\n"
+                "assert(t.f_sfixed32 == -9 and t.f_sfixed64 == -10 and t.f_sint32 == -11)\n"
+                "assert(t.f_sint64 == -12)"),
+        "");
+    // Absent fields read their declared defaults through the wrapper's default tables.
+    EXPECT_EQ(lua.run("local t = assert(protobuf.decode('tavrin.legacy.Defaults', ''))\n"
+                      "assert(t.answer == 42 and t.greeting == 'hi' and t.color == 'GREEN')\n"
+                      "assert(t.ratio == 1.5 and t.flag == true and t.raw == '\\1x' and t.big == "
+                      "-9000000000)\n"
+                      "assert(t.plain == 0 and t.first_color == 'RED')"),
+              "");
+}
+
+TEST_F(ProtobufCTest, ReadersReturnValuesByKeyAndIndex) {
+    registerAll();
+    EXPECT_EQ(
+        lua.run(
+            "local s = protobuf.encode('tavrin.legacy.Repeats', {id = 1, loose = {10, 20, 30},"
+            " points = {{x = 1}, {x = 2}}, origin = {y = 4}, names = {'p', 'q'}})\n"
+            "local r = assert(c._rmessage_new(protobuf.P, 'tavrin.legacy.Repeats', s))\n"
+            "assert(c._rmessage_size(r, 'loose') == 3 and c._rmessage_int(r, 'loose', 2) == 30)\n"
+            "assert(c._rmessage_size(r, 'fixeds') == 0 and c._rmessage_int(r, 'fixeds', 0) == 0)\n"
+            "assert(c._rmessage_string(r, 'names', 1) == 'q')\n"
+            "assert(c._rmessage_string(r, 'level', 0) == 'LEVEL_ZERO', 'default enum name')\n"
+            "local p = assert(c._rmessage_message(r, 'points', 1))\n"
+            "assert(c._rmessage_int(p, 'x', 0) == 2 and c._rmessage_int(p, 'y', 0) == 0)\n"
+            "assert(c._rmessage_message(r, 'points', 5) == nil)\n"
+            "local o = c._rmessage_message(r, 'origin', 0)\n"
+            "assert(c._rmessage_real(o, 'y', 0) == 4)\n"
+            "c._rmessage_delete(r)\n"
+            "assert(not pcall(c._rmessage_int, r, 'id', 0), 'deleted handles are refused')\n"
+            "assert(not pcall(c._rmessage_int, p, 'x', 0), 'and so are their children')\n"
+            // Bytes handed over as a pointer and a length.
+            "local v = protobuf.encode('tavrin.common.Point', {x = 7}, function(buf, len)\n"
+            "  local rr = c._rmessage_new(protobuf.P, 'tavrin.common.Point', buf, len)\n"
+            "  local x = c._rmessage_int(rr, 'x', 0)\n"
+            "  c._rmessage_delete(rr)\n"
+            "  return x\n"
+            "end)\n"
+            "assert(v == 7)\n"
+            "local rd = protobuf.read('tavrin.legacy.Repeats', s)\n"
+            "assert(rd.id == 1 and rd.points[2].x == 2 and rd.origin.y == 4 and #rd.names == 2)"),
+        "");
+}
+
+TEST_F(ProtobufCTest, PatternsPackAndUnpackInOrder) {
+    registerAll();
+    auto want = legacy.fromText("tavrin.legacy.Repeats",
+                                "id: 9 names: ['a', 'b'] origin { x: 1 } level: LEVEL_NEG");
+    EXPECT_EQ(
+        lua.run("local px, py = protobuf.unpack('tavrin.common.Point x y',"
+                " protobuf.pack('tavrin.common.Point x y', 3, -4))\n"
+                "assert(px == 3 and py == -4)\n"
+                "local x, y = protobuf.unpack('tavrin.common.Point x y',"
+                " protobuf.encode('tavrin.common.Point', {y = 5}))\n"
+                "assert(x == 0 and y == 5)\n"
+                "local origin = protobuf.encode('tavrin.common.Point', {x = 1})\n"
+                "OUT = protobuf.pack('tavrin.legacy.Repeats id names origin level', 9, {'a', 'b'},"
+                " origin, -2)\n"
+                "local id, names, o, level = protobuf.unpack('tavrin.legacy.Repeats id names "
+                "origin level', OUT)\n"
+                "assert(id == 9 and names[2] == 'b' and o == origin and level == -2)\n"
+                "local _, none = protobuf.unpack('tavrin.legacy.Repeats id points', OUT)\n"
+                "assert(type(none) == 'table' and #none == 0)"),
+        "");
+    auto got = legacy.parse("tavrin.legacy.Repeats", lua.getString("OUT"));
+    ASSERT_TRUE(got);
+    EXPECT_EQ(diff(*want, *got), "");
+}
+
+struct Bad {
+    const char* lua;
+    const char* error;  // expected in the error message, or nullptr when the call must not raise
+};
+
+const Bad kBad[] = {
+    {"assert(c._decode(protobuf.P, function() end, {}, 'tavrin.modern.Everything', '\\40') == "
+     "false)\n"
+     "assert(protobuf.lasterror():find('truncated'))",
+     nullptr},
+    {"assert(c._decode(protobuf.P, function() end, {}, 'tavrin.nope', '') == false)", nullptr},
+    {"assert(c._rmessage_new(protobuf.P, 'tavrin.modern.Everything', '\\162\\1\\5') == nil)",
+     nullptr},
+    {"assert(c._rmessage_new(protobuf.P, 'tavrin.nope', '') == nil)", nullptr},
+    {"assert(protobuf.decode('tavrin.modern.Everything', '\\0') == false)", nullptr},
+    {"protobuf.register('\\10\\5')", "register fail"},
+    {"protobuf.encode('tavrin.common.Point', {x = 'abc'})", "integer text expected"},
+    {"protobuf.encode('tavrin.common.Point', {z = 1})", "z"},
+    {"local w = c._wmessage_new(protobuf.P, 'tavrin.common.Point') c._wmessage_string(w, 'x', 's')",
+     "not a string"},
+    {"local w = c._wmessage_new(protobuf.P, 'tavrin.legacy.Scalars') c._wmessage_string(w, "
+     "'f_enum', 'PINK')",
+     "unknown enum name"},
+    {"local w = c._wmessage_new(protobuf.P, 'tavrin.common.Point') c._wmessage_message(w, 'x')",
+     "not a message"},
+    {"c._rmessage_int(protobuf.P, 'x', 0)", "stale or foreign handle"},
+    {"c._wmessage_int(io.stdout, 'x', 0)", "handle"},
+    {"local w = c._wmessage_new(protobuf.P, 'tavrin.common.Point') c._wmessage_delete(w) "
+     "c._wmessage_int(w, 'x', 1)",
+     "stale or foreign handle"},
+    {"assert(c._pattern_new(protobuf.P, 'tavrin.common.Point', '@x %d q %d') == nil)", nullptr},
+};
+
+TEST_F(ProtobufCTest, BadInputFailsCleanly) {
+    registerAll();
+    for (const auto& b : kBad) {
+        std::string err = lua.run(b.lua);
+        if (!b.error)
+            EXPECT_EQ(err, "") << b.lua;
+        else
+            EXPECT_NE(err.find(b.error), std::string::npos) << b.lua << " -> " << err;
+    }
+    // 150 nested Node levels decode lazily; the reader path refuses them past its depth cap.
+    std::string nested;
+    for (int i = 0; i < 150; ++i) {
+        std::string len;
+        size_t n = nested.size();
+        do {
+            len += char((n & 0x7f) | (n >= 0x80 ? 0x80 : 0));
+            n >>= 7;
+        } while (n);
+        nested = "\x12" + len + nested;
+    }
+    lua.setString("DEEP", nested);
+    EXPECT_EQ(lua.run("local r = c._rmessage_new(protobuf.P, 'tavrin.modern.Node', DEEP)\n"
+                      "local depth = 0\n"
+                      "while r do r = c._rmessage_message(r, 'children', 0) depth = depth + 1 end\n"
+                      "assert(depth > 90 and depth <= 101, depth)"),
+              "");
+}
+
+TEST_F(ProtobufCTest, CollectingTheEnvironmentFreesEverything) {
+    // Readers, patterns and a writer never deleted by the script all go with the environment
+    // (the sanitizer builds check that nothing leaks or is freed twice).
+    EXPECT_EQ(lua.run("do\n"
+                      "  local P = c._env_new()\n"
+                      "  local gc = c._gc(P)\n"
+                      "  c._env_register(P, COMMON_ALONE)\n"
+                      "  local r = c._rmessage_new(P, 'tavrin.common.Point', '\\8\\1')\n"
+                      "  c._add_rmessage(gc, r)\n"
+                      "  c._add_pattern(gc, c._pattern_new(P, 'tavrin.common.Point', '@x %d'))\n"
+                      "  local w = c._wmessage_new(P, 'tavrin.common.Point')\n"
+                      "  c._wmessage_int(w, 'x', 1)\n"
+                      "  assert(c._rmessage_int(r, 'x', 0) == 1)\n"
+                      "  HANDLES = {r, w, P}\n"
+                      "end\n"
+                      "collectgarbage() collectgarbage()\n"
+                      "assert(not pcall(c._rmessage_int, HANDLES[1], 'x', 0))\n"
+                      "assert(not pcall(c._wmessage_int, HANDLES[2], 'x', 0))\n"
+                      "assert(not pcall(c._last_error, HANDLES[3]))"),
+              "");
+}
+
+}  // namespace
+}  // namespace codecs::test
