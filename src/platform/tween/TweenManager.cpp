@@ -387,6 +387,15 @@ void TweenManager::goTo(uint32_t slot, double total, bool fire) {
         } catch (...) {
             fail(slot, "getter", "unknown exception");
         }
+        // A tween shows where it starts before it moves on: the first value a setter sees is
+        // the start value, even when the first update already lands further along.
+        const bool atStart = to.loop == 0 && to.pos == 0 && !to.done;
+        if (!isSequence && !atStart) {
+            Location start;
+            start.before = false;
+            guardedRender(slot, start);
+            if (!alive()) return;
+        }
     }
     if (fire && !(records_[slot].flags & kStartFired)) {
         records_[slot].flags |= kStartFired;

@@ -53,6 +53,10 @@ public:
     // The manager attached last, for code that reaches the library without a handle to it.
     static TweenManager* current() { return current_; }
 
+    // Creation. A tween reads its start value (through the getter, unless given) when its
+    // delay ends, and writes that start value before moving on in the same update. Main
+    // thread only, like everything here.
+    //
     // Tween of a plain variable, which must outlive the tween.
     template <TweenValue T>
     Tween to(T* target, const T& end, float duration) {

@@ -78,12 +78,12 @@ TEST_F(EngineDriveTest, SafeModeKillsTweensOfDestroyedTargetsQuietly) {
                   .setTarget(ref)
                   .onComplete([&] { ++completes; });
     engine.runFrames(2);
-    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(writes, 3);  // the start value, then two frames
     EXPECT_NEAR(obj.transform().localPosition().x, 0.2f, 1e-5f);
     engine.destroy(obj);
     engine.runFrames(3);
     EXPECT_FALSE(t.isActive());
-    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(writes, 3);
     EXPECT_EQ(completes, 0);
     EXPECT_TRUE(log->lines().empty());
 }
@@ -101,7 +101,7 @@ TEST_F(EngineDriveTest, SafeModeAlsoCoversTweensInsideSequences) {
     engine.runFrames(1);
     EXPECT_FALSE(nested.isActive());
     EXPECT_TRUE(s.isActive());
-    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(writes, 2);
     EXPECT_NEAR(other, 0.2f, 1e-5f);
 }
 
@@ -122,7 +122,7 @@ TEST_F(EngineDriveTest, WithoutSafeModeTheTweenKeepsRunning) {
     engine.destroyImmediate(obj);
     engine.runFrames(2);
     EXPECT_TRUE(t.isActive());
-    EXPECT_EQ(writes, 3);
+    EXPECT_EQ(writes, 4);
     EXPECT_EQ(lostWrites, 2);
 }
 

@@ -100,9 +100,10 @@ TEST_F(TweenScriptTest, FailingScriptCallbackIsReportedAndOthersGoOn) {
     )");
     frames(2);
     run(R"(assert(x == 0.5 and y == 0.5, x .. " " .. y))");
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_THAT(lines[0], ::testing::HasSubstr("broken 0.25"));
-    EXPECT_THAT(lines[1], ::testing::HasSubstr("broken 0.5"));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_THAT(lines[0], ::testing::HasSubstr("broken 0"));
+    EXPECT_THAT(lines[1], ::testing::HasSubstr("broken 0.25"));
+    EXPECT_THAT(lines[2], ::testing::HasSubstr("broken 0.5"));
 }
 
 TEST_F(TweenScriptTest, TypedCallbacksPickTheValueKind) {
@@ -155,7 +156,7 @@ TEST_F(TweenScriptTest, SafeModeTargetFromScript) {
     frames(1);
     engine.destroyImmediate(obj);
     frames(2);
-    run(R"(assert(writes == 1 and not t:IsActive(), writes))");
+    run(R"(assert(writes == 2 and not t:IsActive(), writes))");
     EXPECT_TRUE(lines.empty());
 }
 

@@ -144,9 +144,10 @@ TEST_F(TweenTest, FailingSetterIsReported) {
         0.0f, 1.0f, 1.0f);
     tweens.to(&other, 2.0f, 1.0f);
     step(1.0f);
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(calls, 2);  // the start value, then the end value
     EXPECT_FLOAT_EQ(other, 2);
-    EXPECT_THAT(lines, ElementsAre("[E] tween setter failed: bad target"));
+    EXPECT_THAT(lines, ElementsAre("[E] tween setter failed: bad target",
+                                   "[E] tween setter failed: bad target"));
 }
 
 TEST_F(TweenTest, ControlsPauseRestartRewindCompleteKill) {
@@ -353,6 +354,19 @@ TEST_F(TweenTest, QuaternionTurnsAlongTheArc) {
     EXPECT_NEAR(q.w, more.w, 1e-5f);
 }
 
+TEST_F(TweenTest, FirstValueTheSetterSeesIsTheStart) {
+    // A tween over a curve's key times, from 0.5 to 2 in 1.5 s, inside a sequence.
+    std::vector<float> seen;
+    Sequence s = tweens.sequence();
+    s.append(tweens.fromTo<float>([&](const float& t) { seen.push_back(t); }, 0.5f, 2.0f, 1.5f));
+    EXPECT_FLOAT_EQ(s.duration(), 1.5f);
+    step(0.25f, 6);
+    ASSERT_EQ(seen.size(), 7u);
+    EXPECT_FLOAT_EQ(seen.front(), 0.5f);
+    EXPECT_FLOAT_EQ(seen[1], 0.75f);
+    EXPECT_FLOAT_EQ(seen.back(), 2.0f);
+}
+
 TEST_F(TweenTest, PlainFunctionAccessors) {
     struct Box {
         float value = 1;
@@ -374,7 +388,7 @@ TEST_F(TweenTest, TextIsTypedOut) {
                   },
                   "你好ab", 1.0f);
     step(0.25f, 4);
-    EXPECT_THAT(seen, ElementsAre("你xxx", "你好xx", "你好ax", "你好ab"));
+    EXPECT_THAT(seen, ElementsAre("xxxx", "你xxx", "你好xx", "你好ax", "你好ab"));
     std::string typed;
     tweens.fromToText([&](const std::string& s) { typed = s; }, "", "hello", 1.0f);
     step(0.4f);
