@@ -145,9 +145,13 @@ std::shared_ptr<AssetLoadOperation> AssetBundle::loadAsync(std::string_view name
         std::string why = result->reason;
         if (AssetBundle* bundle = self.get()) {
             if (result->asset) {
-                op->asset_ = Ref<Asset>(bundle->adopt(entryName, std::move(result->asset)));
-                op->complete({});
-                return;
+                try {
+                    op->asset_ = Ref<Asset>(bundle->adopt(entryName, std::move(result->asset)));
+                    op->complete({});
+                    return;
+                } catch (const std::exception& e) {
+                    why = e.what();
+                }
             }
         } else {
             why = "the bundle was unloaded first";

@@ -89,7 +89,15 @@ std::unique_ptr<ZipArchive> ZipArchive::openMemory(Bytes bytes, std::string& err
         zip_error_fini(&err);
         return nullptr;
     }
-    zip* archive = zip_open_from_source(source, ZIP_RDONLY, &err);
+    zip* archive = nullptr;
+    {
+        // Reading the central directory converts each entry's DOS time through mktime, whose
+        // time-zone state glibc guards with a lock the thread sanitizer cannot see; one lock
+        // of ours around it keeps parallel opens visibly ordered. Entry reads stay parallel.
+        static std::mutex openMutex;
+        std::lock_guard lock(openMutex);
+        archive = zip_open_from_source(source, ZIP_RDONLY, &err);
+    }
     if (archive == nullptr) {
         error = "not a zip archive: " + zipErrorText(&err);
         zip_source_free(source);

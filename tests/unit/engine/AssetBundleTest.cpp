@@ -200,6 +200,27 @@ TEST(AssetBundleUnload, DestroyingTakenAssetsEmptiesTheirHandles) {
     EXPECT_EQ(std::vector<AssetBundle*>{keep}, e.assets().bundles());
 }
 
+TEST(AssetBundleUnload, ManifestOutlivesItsBundleUntilDestroyedAsAnAsset) {
+    AssetEngine e;
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(BundleBuilder()
+                    .addManifest(*BundleManifest::fromDirect({{"a", {"b"}}, {"b", {"c"}}}))
+                    .writeFile(dir.file("mainbundles"), error))
+        << error;
+    AssetBundle* b = e.assets().loadFromFile(dir.file("mainbundles"), &error);
+    ASSERT_NE(nullptr, b) << error;
+    Ref<BundleManifest> manifest(b->load<BundleManifest>(BundleManifest::kAssetName));
+    b->unload(false);
+    ASSERT_TRUE(manifest);
+    EXPECT_EQ((std::vector<std::string>{"c", "b"}), manifest->allDependencies("a"));
+    e.engine.destroy(*manifest);  // deferred to the end of the frame like any object
+    EXPECT_TRUE(manifest);
+    e.engine.runFrame();
+    EXPECT_FALSE(manifest);
+    EXPECT_EQ(0u, e.assets().assetCount());
+}
+
 TEST(AssetBundleUnload, DestroyingTheBundleObjectUnloadsIt) {
     AssetEngine e;
     AssetBundle* b = e.assets().loadFromMemory(testing::build(testing::everyTypeBundle()));
