@@ -37,6 +37,7 @@ protected:
         log = std::make_shared<engine::CaptureLogSink>();
         eng.log().addSink(log);
         boot = &eng.createObject("Boot");
+        boot->keepAcrossSceneLoads();
         mgr = &boot->addComponent<resources::ResMgr>();
     }
 

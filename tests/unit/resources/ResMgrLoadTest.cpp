@@ -10,6 +10,7 @@
 #include "platform/engine/Shader.h"
 #include "platform/engine/TextAsset.h"
 #include "resources/ResourceError.h"
+#include "resources/SceneMgr.h"
 
 using resources::BaseUtil;
 using resources::ResMgr;
@@ -412,6 +413,35 @@ TEST_F(ResMgrLoad, RecordTextAndDestroyClearsTheInstance) {
     EXPECT_EQ(ResMgr::Instance(), mgr);
     eng.destroyImmediate(*mgr);
     EXPECT_EQ(ResMgr::Instance(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResMgrLoad, SceneHelperOverBundledScenes) {
+    install(sharedTree());
+    start();
+    auto& helper = boot->addComponent<resources::SceneMgr>();
+    EXPECT_EQ(resources::SceneMgr::Instance(), &helper);
+    const std::string first = resources::SceneMgr::GetCurScene();
+    ASSERT_TRUE(ResMgr::LoadSceneRes("Scenes/City.scene", false));
+    // Added beside the current scene and made active.
+    resources::SceneMgr::AddScene("City");
+    EXPECT_EQ(resources::SceneMgr::GetCurScene(), "City");
+    EXPECT_EQ(eng.scenes().sceneCount(), 2u);
+    EXPECT_NE(eng.findObject("CityRoot"), nullptr);
+    resources::SceneMgr::RemoveScene("City");
+    step();
+    EXPECT_EQ(eng.scenes().sceneCount(), 1u);
+    EXPECT_EQ(resources::SceneMgr::GetCurScene(), first);
+    // A single load replaces the loaded scenes.
+    resources::SceneMgr::LoadScene("City");
+    EXPECT_EQ(resources::SceneMgr::GetCurScene(), "City");
+    EXPECT_EQ(eng.scenes().sceneCount(), 1u);
+    // Unknown names go to the engine unchanged and change nothing here.
+    resources::SceneMgr::AddScene("Nowhere");
+    EXPECT_EQ(resources::SceneMgr::GetCurScene(), "City");
 }
 
 }  // namespace
