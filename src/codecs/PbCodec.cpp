@@ -161,7 +161,12 @@ bool encodeValue(Codec& c, const Field* f, int idx, Sink* s) {
     if (lt != LUA_TNUMBER && lt != LUA_TSTRING) fieldError(c, f, "number", idx);
     bool isSigned = f->type == FieldType::Int64 || f->type == FieldType::Sint64 ||
                     f->type == FieldType::Sfixed64;
-    uint64_t v = checkInteger(L, idx, f->name.c_str(), isSigned);
+    uint64_t v;
+    double d;
+    if (lt == LUA_TNUMBER && (d = lua_tonumber(L, idx)) > -9.2e18 && d < 9.2e18)
+        v = uint64_t(int64_t(d));  // the common case, without the text and range handling
+    else
+        v = checkInteger(L, idx, f->name.c_str(), isSigned);
     switch (f->type) {
         case FieldType::Int32:
             putVarint(L, s, uint64_t(int64_t(int32_t(v))));
@@ -201,10 +206,10 @@ void encodeMap(Codec& c, const Field* f, int idx, Sink* s) {
         size_t mark = beginLen(L, s);
         // Keys are copied first: converting a number key in place would break lua_next.
         lua_pushvalue(L, k);
-        putTag(L, s, uint32_t(kf->number), wireTypeOf(kf->type));
+        putTag(L, s, uint32_t(kf->number), kf->wire);
         encodeValue(c, kf, lua_gettop(L), s);
         lua_pop(L, 1);
-        putTag(L, s, uint32_t(vf->number), wireTypeOf(vf->type));
+        putTag(L, s, uint32_t(vf->number), vf->wire);
         encodeValue(c, vf, v, s);
         endLen(L, s, mark);
         lua_settop(L, k);
@@ -228,7 +233,7 @@ void encodeRepeated(Codec& c, const Field* f, int idx, Sink* s) {
         endLen(L, s, mark);
         return;
     }
-    uint32_t wt = wireTypeOf(f->type);
+    uint32_t wt = f->wire;
     for (int i = 1; i <= n; ++i) {
         lua_rawgeti(L, idx, i);
         putTag(L, s, uint32_t(f->number), wt);
@@ -240,7 +245,7 @@ void encodeRepeated(Codec& c, const Field* f, int idx, Sink* s) {
 void encodeField(Codec& c, const Field* f, int idx, Sink* s) {
     if (f->repeated) return encodeRepeated(c, f, idx, s);
     size_t mark = s->size;
-    putTag(c.L, s, uint32_t(f->number), wireTypeOf(f->type));
+    putTag(c.L, s, uint32_t(f->number), f->wire);
     bool zero = encodeValue(c, f, idx, s);
     // proto3 singular scalars without presence are not written when zero.
     if (zero && !f->presence && !c.S->opts.encodeDefaults) s->size = mark;
@@ -393,7 +398,7 @@ const uint8_t* decodeMapEntry(Codec& c, const Type* owner, const Field* f, const
         if (!q || tag > 0xffffffffu) wireError(c, et, "bad tag");
         uint32_t wt = uint32_t(tag & 7), num = uint32_t(tag >> 3);
         const Field* ef = num == 1 ? kf : num == 2 ? vf : nullptr;
-        if (!ef || wt != wireTypeOf(ef->type)) {
+        if (!ef || wt != ef->wire) {
             q = wire::skipValue(q, qend, wt, num, kMaxDepth - c.depth);
             if (!q) wireError(c, et, "bad field");
             continue;
@@ -426,7 +431,7 @@ const uint8_t* decodePacked(Codec& c, const Type* owner, const Field* f, const u
     const uint8_t* pend = p + len;
     int arr = pushArray(c, f, tbl);
     int n = int(lua_objlen(L, arr));
-    uint32_t wt = wireTypeOf(f->type);
+    uint32_t wt = f->wire;
     while (p < pend) {
         p = pushScalar(c, owner, f, wt, p, pend);
         lua_rawseti(L, arr, ++n);
@@ -443,7 +448,7 @@ void decodeInto(Codec& c, const Type* t, const uint8_t* p, const uint8_t* end, i
         if (!p || tag > 0xffffffffu || (tag >> 3) == 0) wireError(c, t, "bad tag");
         uint32_t wt = uint32_t(tag & 7), num = uint32_t(tag >> 3);
         const Field* f = t->fieldByNumber(num);
-        uint32_t expect = f ? wireTypeOf(f->type) : 0;
+        uint32_t expect = f ? f->wire : 0;
         if (f && f->repeated && wt == wire::Len && expect != wire::Len && isPackable(f->type)) {
             p = decodePacked(c, t, f, p, end, tbl);
             continue;
@@ -479,7 +484,7 @@ void decodeInto(Codec& c, const Type* t, const uint8_t* p, const uint8_t* end, i
         p = pushValue(c, t, f, wt, p, end, existing);
         lua_rawset(L, tbl);
         if (existing) lua_pop(L, 1);
-        if (f->oneof >= 0) {
+        if (f->oneof >= 0 && size_t(f->oneof) < t->oneofs.size()) {
             pushKey(c, t->oneofs[size_t(f->oneof)].key);
             pushKey(c, f->key);
             lua_rawset(L, tbl);
@@ -499,7 +504,9 @@ void fillDefaults(Codec& c, const Type* t, int tbl) {
     const Options& o = c.S->opts;
     bool scalars = o.defaults == Options::Defaults::Always ||
                    (o.defaults == Options::Defaults::Auto && t->proto3);
-    for (const Field* f : t->sorted) {
+    // Indexed: a hook may reload or clear the type while its fields are walked.
+    for (size_t i = 0; i < t->sorted.size(); ++i) {
+        const Field* f = t->sorted[i];
         bool isMessage = f->type == FieldType::Message;
         bool wanted = f->repeated ? o.defaultArray
                       : isMessage ? o.defaultMessage && c.depth < 16
@@ -555,7 +562,9 @@ void runDecodeHook(Codec& c, const Type* t, int idx) {
 void encodeMessage(Codec& c, const Type* t, int tbl, Sink* s) {
     lua_State* L = c.L;
     enter(c);
-    for (const Field* f : t->sorted) {
+    // Indexed: a hook may reload or clear the type while its fields are walked.
+    for (size_t i = 0; i < t->sorted.size(); ++i) {
+        const Field* f = t->sorted[i];
         pushKey(c, f->key);
         lua_rawget(L, tbl);
         if (!lua_isnil(L, -1)) encodeField(c, f, lua_gettop(L), s);
@@ -566,10 +575,10 @@ void encodeMessage(Codec& c, const Type* t, int tbl, Sink* s) {
 
 void encodeFields(Codec& c, const Type* t, int first, int count, Sink* s) {
     enter(c);
-    int i = 0;
-    for (const Field* f : t->sorted) {
-        if (i >= count) break;
-        int idx = first + i++;
+    // Indexed: a hook may reload or clear the type while its fields are walked.
+    for (size_t i = 0; i < t->sorted.size() && i < size_t(count); ++i) {
+        const Field* f = t->sorted[i];
+        int idx = first + int(i);
         if (!lua_isnil(c.L, idx)) encodeField(c, f, idx, s);
     }
     --c.depth;
@@ -646,7 +655,9 @@ void pushDefaultsTable(Codec& c, const Type* t) {
     }
     lua_pop(L, 1);
     lua_newtable(L);
-    for (const Field* f : t->sorted) {
+    // Indexed: a hook may reload or clear the type while its fields are walked.
+    for (size_t i = 0; i < t->sorted.size(); ++i) {
+        const Field* f = t->sorted[i];
         if (f->repeated || f->type == FieldType::Message || f->oneof >= 0) continue;
         pushKey(c, f->key);
         pushDefault(c, f);

@@ -590,6 +590,7 @@ void Registry::rebuild(Type* t) {
     for (auto& f : t->fields) {
         if (f->type == FieldType::None && f->sub && f->sub->usable())
             f->type = f->sub->kind == Type::Kind::Enum ? FieldType::Enum : FieldType::Message;
+        f->wire = uint8_t(wireTypeOf(f->type));
         t->sorted.push_back(f.get());
         t->byName[f->name] = f.get();
     }

@@ -44,6 +44,7 @@ struct Field {
     std::string name;
     int32_t number = 0;
     FieldType type = FieldType::None;
+    uint8_t wire = 0;  // wire type of one value, kept in step with `type`
     bool repeated = false;
     bool packed = false;
     bool required = false;

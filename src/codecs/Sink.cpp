@@ -12,8 +12,7 @@ int sinkGc(lua_State* L) {
 
 }  // namespace
 
-char* sinkReserve(lua_State* L, Sink* s, size_t n) {
-    if (s->cap - s->size >= n) return s->data + s->size;
+char* sinkGrow(lua_State* L, Sink* s, size_t n) {
     size_t cap = s->cap ? s->cap : 256;
     while (cap - s->size < n) {
         if (cap > (size_t(1) << 40)) luaL_error(L, "encoded message too large");

@@ -14,8 +14,14 @@ struct Sink {
     size_t cap = 0;
 };
 
+// Grows the buffer for `n` more bytes, or raises a Lua error.
+char* sinkGrow(lua_State* L, Sink* s, size_t n);
+
 // Makes room for `n` more bytes and returns the write position, or raises a Lua error.
-char* sinkReserve(lua_State* L, Sink* s, size_t n);
+inline char* sinkReserve(lua_State* L, Sink* s, size_t n) {
+    if (s->cap - s->size >= n) return s->data + s->size;
+    return sinkGrow(L, s, n);
+}
 
 inline void sinkFree(Sink* s) {
     std::free(s->data);

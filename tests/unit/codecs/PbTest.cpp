@@ -309,6 +309,25 @@ TEST_F(PbTest, HooksRunWhenEnabled) {
         "");
 }
 
+TEST_F(PbTest, HooksMayClearTypesInUse) {
+    // Clearing the message being encoded or decoded from its own hook stops at the fields
+    // already walked instead of reading freed memory (checked by the sanitizer builds).
+    EXPECT_EQ(
+        lua.run(
+            "local s = pb.encode('tavrin.legacy.Repeats', {id = 1, origin = {x = 1}, level = 1})\n"
+            "pb.option('enable_enchooks') pb.option('enable_hooks')\n"
+            "pb.encode_hook('tavrin.common.Point', function(v) pb.clear('tavrin.legacy.Repeats') "
+            "return v end)\n"
+            "local e = pb.encode('tavrin.legacy.Repeats', {id = 1, origin = {x = 1}, level = 1})\n"
+            "assert(#e < #s)\n"
+            "assert(pb.load(LEGACY))\n"
+            "pb.hook('tavrin.common.Point', function(t) pb.clear() return t end)\n"
+            "local t = pb.decode('tavrin.legacy.Repeats', s)\n"
+            "assert(t.id == 1 and t.origin.x == 1)\n"
+            "pb.option('disable_enchooks') pb.option('disable_hooks')"),
+        "");
+}
+
 TEST_F(PbTest, PackAndUnpackFollowFieldNumbers) {
     EXPECT_EQ(lua.run("local s = pb.pack('tavrin.common.Point', 3, -4)\n"
                       "assert(s == pb.encode('tavrin.common.Point', {x = 3, y = -4}))\n"
