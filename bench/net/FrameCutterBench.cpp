@@ -68,4 +68,3 @@ void BM_FrameCutting(benchmark::State& state) {
 
 BENCHMARK(BM_MemcpyBaseline)->Arg(1024)->Arg(16);
 BENCHMARK(BM_FrameCutting)->Arg(1024)->Arg(16);
-BENCHMARK_MAIN();

@@ -44,6 +44,15 @@ ByteBuffer::ByteBuffer(std::string_view data)
               reinterpret_cast<const uint8_t*>(data.data()) + data.size()),
       mode_(Mode::Read) {}
 
+std::shared_ptr<ByteBuffer> ByteBuffer::clone() const {
+    auto copy = std::make_shared<ByteBuffer>();
+    copy->stream_ = stream_;
+    copy->pos_ = pos_;
+    copy->mode_ = mode_;
+    copy->nMsgType = nMsgType;
+    return copy;
+}
+
 void ByteBuffer::requireWrite(const char* op) const {
     if (mode_ == Mode::Closed) fail(op, "buffer is closed");
     if (mode_ != Mode::Write) fail(op, "buffer is in read mode");
@@ -66,6 +75,11 @@ void ByteBuffer::Flush() {
 }
 
 std::vector<uint8_t> ByteBuffer::ToBytes() const {
+    requireWrite("ToBytes");
+    return stream_;
+}
+
+std::span<const uint8_t> ByteBuffer::ToBytesView() const {
     requireWrite("ToBytes");
     return stream_;
 }

@@ -35,6 +35,9 @@ public:
     ByteBuffer(ByteBuffer&&) noexcept = default;
     ByteBuffer& operator=(ByteBuffer&&) noexcept = default;
 
+    // An independent buffer with the same bytes, mode, position and tag.
+    std::shared_ptr<ByteBuffer> clone() const;
+
     void setMsgType(int32_t msgType) { nMsgType = msgType; }
     int32_t getMsgType() const { return nMsgType; }
 
@@ -42,6 +45,8 @@ public:
     void Close();
     void Flush();
     std::vector<uint8_t> ToBytes() const;
+    // The bytes ToBytes would copy, in place (valid until the next write).
+    std::span<const uint8_t> ToBytesView() const;
     // ToBytes as a byte string, without the intermediate array.
     std::string ToByteString() const;
 

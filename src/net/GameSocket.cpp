@@ -5,8 +5,10 @@
 #include <sys/time.h>
 
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include <asio/connect.hpp>
 #include <asio/ip/tcp.hpp>
@@ -23,6 +25,32 @@ using asio::ip::tcp;
 
 namespace {
 
+// Guards a few instructions at a time; cheaper than a mutex when it is almost never contended.
+class SpinLock {
+public:
+    void lock() {
+        for (int spins = 0; flag_.test_and_set(std::memory_order_acquire);) {
+            while (flag_.test(std::memory_order_relaxed)) {
+                // Holders keep it for a few instructions: spin briefly, yield only if the
+                // holder was descheduled.
+                if (++spins < 256) {
+#if defined(__x86_64__) || defined(__i386__)
+                    __builtin_ia32_pause();
+#endif
+                } else {
+                    std::this_thread::yield();
+                }
+            }
+        }
+    }
+    void unlock() {
+        flag_.clear(std::memory_order_release);
+    }
+
+private:
+    std::atomic_flag flag_;
+};
+
 // One connect attempt and, once connected, the connection it became. Completions hold it by
 // shared pointer; the socket compares it with its current attempt before acting.
 struct Connection {
@@ -33,10 +61,14 @@ struct Connection {
     std::vector<tcp::endpoint> endpoints;  // of the first resolved address's family
     size_t nextEndpoint = 0;
     std::array<uint8_t, GameSocket::MAX_BUFF_READ> byteReadBuffer;
-    FrameCutter cutter;                // receive stream; network thread only
-    std::vector<uint8_t> pendingSend;  // frames queued by Send; under the socket lock
+    FrameCutter cutter;  // receive stream; network thread only
+    // The send queue has a small lock of its own: Send only ever contends with the hand-over
+    // at the start of each write, never with reads, connects or the write itself.
+    SpinLock sendLock;
+    std::vector<uint8_t> pendingSend;  // frames queued by Send; under sendLock
+    bool writing = false;              // a write is in flight or posted; under sendLock
     std::vector<uint8_t> inFlight;     // the bytes of the write in progress; network thread
-    bool writing = false;              // under the socket lock
+    std::atomic<bool> closed{false};   // set once by Close
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;
@@ -93,6 +125,7 @@ struct GameSocket::Core : std::enable_shared_from_this<Core> {
     // flag is tested and cleared under the lock.
     void closeLocked(int32_t from) {
         if (ConnectionPtr c = std::exchange(clientSocket, nullptr)) {
+            c->closed.store(true, std::memory_order_release);
             asio::post(io, [c] {
                 asio::error_code ec;
                 c->timer.cancel();
@@ -220,43 +253,67 @@ struct GameSocket::Core : std::enable_shared_from_this<Core> {
         readLocked(c);
     }
 
-    // Main thread.
+    // Main thread. The connection Send last wrote to, kept so that the common case (still
+    // connected) takes only the send lock.
+    ConnectionPtr sendTarget;
+
     void send(std::span<const uint8_t> bytes) {
-        Lock lock(mutex);
-        const ConnectionPtr c = clientSocket;
-        if (!c || !bConnected) {
-            closeLocked(7);
-            logError("发送数据时连接已断开");
-            return;
+        // Close marks the connection before letting go of it, so an unmarked target is still
+        // the current connection.
+        if (!sendTarget || sendTarget->closed.load(std::memory_order_acquire)) {
+            Lock lock(mutex);
+            sendTarget = bConnected ? clientSocket : nullptr;
+            if (!sendTarget) {
+                closeLocked(7);
+                logError("发送数据时连接已断开");
+                return;
+            }
         }
+        queueSend(sendTarget.get(), bytes);
+    }
+
+    void queueSend(Connection* c, std::span<const uint8_t> bytes) {
         try {
             const auto n = static_cast<uint32_t>(bytes.size());
             const uint8_t header[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16),
                                        uint8_t(n >> 24)};
+            std::lock_guard sendLock(c->sendLock);
             c->pendingSend.insert(c->pendingSend.end(), header, header + 4);
             c->pendingSend.insert(c->pendingSend.end(), bytes.begin(), bytes.end());
             if (c->writing) return;  // goes out with the next write, after the one in flight
             c->writing = true;
-            asio::post(io, [self = shared_from_this(), c] { self->startWrite(c); });
         } catch (const std::exception& e) {
+            Lock lock(mutex);
             logError(std::string("发送数据异常：") + e.what());
-            closeLocked(8);
-            post(ConnectError);
+            if (clientSocket.get() == c) {
+                closeLocked(8);
+                post(ConnectError);
+            }
+            return;
         }
+        asio::post(io, [self = shared_from_this(), c = sendTarget] { self->startWrite(c); });
     }
 
-    // Network thread: writes everything queued so far in one go.
+    // Network thread: writes everything queued so far in one go. The lock covers only the
+    // hand-over of the queue, never the write itself, so Send is not held up by the kernel.
     void startWrite(const ConnectionPtr& c) {
-        Lock lock(mutex);
-        if (!isCurrent(c) || !bConnected) return;
-        c->inFlight.clear();
-        c->inFlight.swap(c->pendingSend);
+        {
+            Lock lock(mutex);
+            if (!isCurrent(c) || !bConnected) return;
+        }
+        {
+            std::lock_guard sendLock(c->sendLock);
+            c->inFlight.clear();
+            c->inFlight.swap(c->pendingSend);
+        }
         try {
             asio::async_write(c->socket, asio::buffer(c->inFlight),
                               [self = shared_from_this(), c](const asio::error_code& ec, size_t) {
                                   self->onSend(c, ec);
                               });
         } catch (const std::exception& e) {
+            Lock lock(mutex);
+            if (!isCurrent(c)) return;
             logError(std::string("发送数据异常：") + e.what());
             closeLocked(8);
             post(ConnectError);
@@ -275,12 +332,31 @@ struct GameSocket::Core : std::enable_shared_from_this<Core> {
             post(ConnectError);
             return;
         }
-        if (c->pendingSend.empty()) {
-            c->writing = false;
-            return;
-        }
         lock.unlock();
-        startWrite(c);
+        drainOrIdle(c, kLingerChecks);
+    }
+
+    // After a write: the next one if anything was queued meanwhile. An empty queue is looked
+    // at a few more times from this thread's own run queue before going idle, so a burst of
+    // sends keeps feeding writes without waking this thread once per write.
+    static constexpr int kLingerChecks = 64;
+
+    void drainOrIdle(const ConnectionPtr& c, int checksLeft) {
+        {
+            std::lock_guard sendLock(c->sendLock);
+            if (c->pendingSend.empty()) {
+                if (checksLeft == 0) {
+                    c->writing = false;
+                    return;
+                }
+            } else {
+                checksLeft = -1;
+            }
+        }
+        if (checksLeft < 0) return startWrite(c);
+        asio::post(io, [self = shared_from_this(), c, checksLeft] {
+            self->drainOrIdle(c, checksLeft - 1);
+        });
     }
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net/ByteBuffer.h"
+#include "platform/script/Reference.h"
 
 namespace net {
 
@@ -51,6 +52,10 @@ public:
 
     // Returns false without any event when already connected; false with ConnectFaild when
     // the request fails at once; true when the outcome will arrive as Connected/ConnectFaild.
+    // The script function the network manager calls with this socket's events (main thread).
+    void setCallFun(script::FunctionRef callfun) { mCallFun = std::move(callfun); }
+    script::FunctionRef& getCallFun() { return mCallFun; }
+
     bool ConnectServer(std::string_view strSerUrl, int32_t port, int32_t timeOut);
     bool DisConnect();
     // Frames and queues the bytes; sends issued while a write is in flight go out together
@@ -59,6 +64,7 @@ public:
     void Close(int32_t from);
 
     const int32_t nSokcetIndex;
+    script::FunctionRef mCallFun;
 
     bool connected() const;
     std::string serverUrl() const;
