@@ -700,6 +700,7 @@ void bindEngine(State& state, engine::Engine& e) {
         .meta<&text<engine::Rect>>("__tostring")
         .end();
     r.cls<engine::AnimationCurve>("AnimationCurve")
+        .valueType()  // made by value (New, Linear): scripts must own their copy
         .factory<&curveNew>()
         .function<&curveLinear>("Linear")
         .function<&curveEvaluate>("Evaluate")
