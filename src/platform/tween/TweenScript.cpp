@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/engine/AnimationCurve.h"
 #include "platform/script/Delegate.h"
 #include "platform/script/Registry.h"
 #include "platform/script/State.h"
@@ -128,6 +129,9 @@ Tween setEaseOvershoot(Tween t, Ease e, float o) {
 Tween setEaseElastic(Tween t, Ease e, float a, float p) {
     return t.setEase(e, a, p);
 }
+Tween setEaseCurve(Tween t, const engine::AnimationCurve& curve) {
+    return t.setEase(curve);
+}
 Tween setAutoKill(Tween t, bool on) {
     return t.setAutoKill(on);
 }
@@ -233,7 +237,8 @@ void registerTweens(script::Registry& r, TweenManager& manager) {
     //   Tween.CompleteAll(), Tween.GlobalTimeScale(), Tween.SetGlobalTimeScale(s)
     //   t:Play() t:Pause() t:TogglePause() t:Restart() t:Rewind() t:Complete() t:Kill([complete])
     //   t:GoTo(seconds[, fire]) t:SetDelay(s) t:SetLoops(n[, LoopType]) (-1: for ever)
-    //   t:SetEase(Ease[, overshootOrAmplitude[, period]]) t:SetAutoKill(b) t:SetRecyclable(b)
+    //   t:SetEase(Ease[, overshootOrAmplitude[, period]]) t:SetEase(animationCurve)
+    //   t:SetAutoKill(b) t:SetRecyclable(b)
     //   t:SetUpdate(UpdateType[, independent]) t:SetTimeScale(s) t:SetTarget(object)
     //   t:OnStart(f) t:OnUpdate(f) t:OnStep(f) t:OnComplete(f) t:OnKill(f)
     //   t:IsActive() t:IsPlaying() t:IsComplete() t:Elapsed([loops]) t:Duration([loops])
@@ -257,7 +262,7 @@ void registerTweens(script::Registry& r, TweenManager& manager) {
         .function<&goTo, &goToFiring>("GoTo")
         .function<&setDelay>("SetDelay")
         .function<&setLoops, &setLoopsTyped>("SetLoops")
-        .function<&setEase, &setEaseOvershoot, &setEaseElastic>("SetEase")
+        .function<&setEase, &setEaseCurve, &setEaseOvershoot, &setEaseElastic>("SetEase")
         .function<&setAutoKill>("SetAutoKill")
         .function<&setRecyclable>("SetRecyclable")
         .function<&setUpdate, &setUpdateIndependent>("SetUpdate")

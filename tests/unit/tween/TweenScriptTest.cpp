@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/AnimationCurve.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/script/EngineBindings.h"
 #include "platform/script/State.h"
 #include "platform/tween/TweenManager.h"
 #include "platform/tween/TweenScript.h"
@@ -141,25 +144,6 @@ TEST_F(TweenScriptTest, InsetsAndCallbacksBoundToATable) {
     )");
 }
 
-TEST_F(TweenScriptTest, SafeModeTargetFromScript) {
-    engine::Engine engine;
-    engine::SceneObject& obj = engine.createObject("label");
-    script::Registry r = state.registry();
-    r.cls<engine::Object>("EngineObject").end();
-    r.cls<engine::SceneObject>("SceneObject").base<engine::Object>().end();
-    script::push(state.L(), &obj);
-    lua_setglobal(state.L(), "label");
-    run(R"(
-        writes = 0
-        t = Tween.FromTo(function(v) writes = writes + 1 end, 0, 1, 1):SetTarget(label):Play()
-    )");
-    frames(1);
-    engine.destroyImmediate(obj);
-    frames(2);
-    run(R"(assert(writes == 2 and not t:IsActive(), writes))");
-    EXPECT_TRUE(lines.empty());
-}
-
 TEST_F(TweenScriptTest, PauseAllPlayAllAndGlobalTimeScale) {
     run(R"(
         v = 0
@@ -189,6 +173,76 @@ TEST_F(TweenScriptTest, LoopsAndYoyoFromScript) {
     run(R"(assert(v == 0.5 and steps == 1, v .. " " .. steps))");
     frames(1);
     run(R"(assert(v == 0 and steps == 2, v .. " " .. steps))");
+}
+
+// With the engine's types bound and the tweens on the engine's frame loop (10 frames a second).
+class TweenScriptEngineTest : public ::testing::Test {
+protected:
+    TweenScriptEngineTest() {
+        engine.clock().setTargetFrameRate(10);
+        engine.log().clearSinks();
+        log = engine.log().capture();
+        tweens.settings().defaultAutoPlay = AutoPlay::None;
+        tweens.settings().defaultEase = Ease::Linear;
+        tweens.attach(engine);
+        script::bindEngine(state, engine);
+        script::Registry r = state.registry();
+        registerTweens(r, tweens);
+    }
+
+    void run(const std::string& code) { state.doString(code, "test"); }
+
+    engine::Engine engine;
+    std::shared_ptr<engine::CaptureLogSink> log;
+    TweenManager tweens;
+    script::State state;
+};
+
+TEST_F(TweenScriptEngineTest, VectorTweenWithACurveEase) {
+    run(R"(
+        -- Progress runs twice as fast and then holds: (0,0) to (0.5,1) to (1,1).
+        local curve = AnimationCurve.Linear(0, 0, 0.5, 1)
+        curve:AddKey(1, 1)
+        pos = Vector3.New(0, 0, 0)
+        Tween.To(function() return pos end, function(v) pos = v end, Vector3.New(2, 4, -6), 1)
+            :SetEase(curve)
+            :Play()
+    )");
+    engine.runFrames(2);  // 0.2 s: the curve is at 0.4
+    run(R"(
+        assert(math.abs(pos.x - 0.8) < 1e-5 and math.abs(pos.z + 2.4) < 1e-5, tostring(pos))
+    )");
+    engine.runFrames(8);
+    run(R"(assert(pos == Vector3.New(2, 4, -6), tostring(pos)))");
+}
+
+TEST_F(TweenScriptEngineTest, SafeModeTargetFromScript) {
+    engine::SceneObject& obj = engine.createObject("label");
+    script::push(state.L(), &obj);
+    lua_setglobal(state.L(), "label");
+    run(R"(
+        writes = 0
+        t = Tween.FromTo(function(v) writes = writes + 1 end, 0, 1, 1):SetTarget(label):Play()
+    )");
+    engine.runFrames(1);
+    engine.destroyImmediate(obj);
+    engine.runFrames(2);
+    run(R"(assert(writes == 2 and not t:IsActive(), writes))");
+    EXPECT_TRUE(log->lines().empty());
+}
+
+TEST_F(TweenScriptEngineTest, FailingScriptCallbackReachesTheEngineLog) {
+    run(R"(
+        done = false
+        Tween.FromTo(function() end, 0, 1, 0.1):OnComplete(function() error("no label") end):Play()
+        Tween.FromTo(function() end, 0, 1, 0.2):OnComplete(function() done = true end):Play()
+    )");
+    engine.runFrames(2);
+    run(R"(assert(done))");
+    const auto lines = log->lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], ::testing::StartsWith("[E] tween complete failed: "));
+    EXPECT_THAT(lines[0], ::testing::HasSubstr("no label"));
 }
 
 }  // namespace
