@@ -30,12 +30,7 @@ const ClassInfo* classById(int id) {
 
 // --- BoxSet: linear probing with backward-shift deletion, kept at most half full.
 
-BoxSet::BoxSet() : slots_(new const void*[1024]()), mask_(1023) {}
-BoxSet::~BoxSet() {
-    delete[] slots_;
-}
-
-void BoxSet::add(const void* p) {
+void BoxSet::insert(const void* p) {
     if ((count_ + 1) * 2 > mask_ + 1) grow();
     std::size_t i = hash(p, mask_);
     while (slots_[i] && slots_[i] != p) i = (i + 1) & mask_;
@@ -45,7 +40,8 @@ void BoxSet::add(const void* p) {
     }
 }
 
-void BoxSet::remove(const void* p) {
+void BoxSet::erase(const void* p) {
+    if (!slots_) return;
     std::size_t i = hash(p, mask_);
     while (slots_[i] != p) {
         if (!slots_[i]) return;
@@ -67,12 +63,13 @@ void BoxSet::remove(const void* p) {
 
 void BoxSet::grow() {
     const void** old = slots_;
-    std::size_t oldSize = mask_ + 1;
-    mask_ = oldSize * 2 - 1;
-    slots_ = new const void*[mask_ + 1]();
+    std::size_t oldSize = old ? mask_ + 1 : 0;
+    std::size_t size = oldSize ? oldSize * 2 : 1024;
+    slots_ = new const void*[size]();  // kept for the thread's life, like the boxes' classes
+    mask_ = size - 1;
     count_ = 0;
     for (std::size_t k = 0; k < oldSize; ++k)
-        if (old[k]) add(old[k]);
+        if (old[k]) insert(old[k]);
     delete[] old;
 }
 
@@ -190,7 +187,7 @@ Box* newBox(lua_State* L, const ClassInfo* cls, std::size_t payload) {
     auto* b = static_cast<Box*>(lua_newuserdata(L, Box::kHeader + payload));
     b->cls = rt->cls;
     b->ptr = nullptr;
-    b->resolve = nullptr;
+    b->weak = false;
     b->destroy = nullptr;
     lua_rawgeti(L, LUA_REGISTRYINDEX, rt->metatableRef);
     lua_setmetatable(L, -2);
@@ -213,11 +210,6 @@ const ClassInfo* dynamicClass(lua_State* L, const std::type_info& type,
 
 namespace {
 using WeakRef = engine::Ref<engine::Object>;
-
-void* resolveWeak(const Box* b) {
-    engine::Object* o = static_cast<const WeakRef*>(b->storage())->get();
-    return o ? reinterpret_cast<char*>(o) + b->cls->fromObject : nullptr;
-}
 }  // namespace
 
 void pushEngineObject(lua_State* L, engine::Object* o, const ClassInfo* staticCls) {
@@ -235,7 +227,7 @@ void pushEngineObject(lua_State* L, engine::Object* o, const ClassInfo* staticCl
     Box* b = newBox(L, cls, sizeof(WeakRef));
     if (!b) return;
     new (b->storage()) WeakRef(o);
-    b->resolve = &resolveWeak;
+    b->weak = true;
     b->destroy = &destroyPayload<WeakRef>;
     if (id != 0) {
         lua_pushvalue(L, -1);

@@ -63,6 +63,13 @@ int protectedCall(lua_State* L, int nargs, int nresults, int handlerIndex) {
     throw LuaError(message);
 }
 
+void throwCallError(lua_State* L) {
+    std::string message =
+        lua_tostring(L, -1) ? lua_tostring(L, -1) : "(error object is not a string)";
+    lua_pop(L, 2);
+    throw LuaError(message);
+}
+
 void throwResultKind(const char* expected) {
     throw LuaError(std::string("script callback result: ") + expected + " expected");
 }
@@ -87,6 +94,10 @@ std::vector<Value> FunctionRef::call(const std::vector<Value>& args) const {
     for (int i = base + 2; i <= top; ++i) results.push_back(Value::from(L, i));
     lua_settop(L, base);
     return results;
+}
+
+std::vector<Value> FunctionRef::call() const {
+    return call(std::vector<Value>{});
 }
 
 Value TableRef::get(const Value& key) const {

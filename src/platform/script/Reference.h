@@ -55,7 +55,8 @@ public:
 
     // Calls with a list of values, returns every result. Throws LuaError with the script's
     // message and stack trace.
-    std::vector<Value> call(const std::vector<Value>& args = {}) const;
+    std::vector<Value> call(const std::vector<Value>& args) const;
+    std::vector<Value> call() const;
 
     // Typed call: arguments pushed by their Stack, the first result converted to R (void: none
     // kept). A result of the wrong kind throws LuaError.
@@ -86,6 +87,8 @@ public:
 };
 
 [[noreturn]] void throwResultKind(const char* expected);
+// Pops the error message and the handler below it, then throws LuaError with the message.
+[[noreturn]] void throwCallError(lua_State* L);
 // Logs through the State's log (error level), or stderr without one.
 void reportError(std::string_view text);
 
@@ -107,23 +110,25 @@ R FunctionRef::invoke(A&&... args) const {
     lua_State* L = state();
     if (!L) throw LuaError("call through a released script function");
     StackGuard guard(L);
-    const int base = lua_gettop(L);
+    // Handler, function, arguments; the handler is addressed relative to the top so no
+    // lua_gettop is needed, and removed with the result.
+    constexpr int nargs = static_cast<int>(sizeof...(A));
     lua_rawgeti(L, LUA_REGISTRYINDEX, cell_->shared->tracebackRef);
     lua_rawgeti(L, LUA_REGISTRYINDEX, cell_->ref);
     (script::push(L, std::forward<A>(args)), ...);
     constexpr int nres = std::is_void_v<R> ? 0 : 1;
-    protectedCall(L, static_cast<int>(sizeof...(A)), nres, base + 1);
+    if (lua_pcall(L, nargs, nres, -(nargs + 2)) != 0) throwCallError(L);
     if constexpr (std::is_void_v<R>) {
-        lua_settop(L, base);
+        lua_pop(L, 1);
     } else {
         using D = Decay<R>;
         typename Stack<D>::Holder h{};
         if (!Stack<D>::get(L, -1, h)) {
-            lua_settop(L, base);
+            lua_pop(L, 2);
             throwResultKind(kindName<D>());
         }
         R r = Stack<D>::unwrap(h);
-        lua_settop(L, base);
+        lua_pop(L, 2);
         return r;
     }
 }

@@ -61,15 +61,15 @@ int classToString(lua_State* L) {
 
 int indexMiss(lua_State* L);
 
-// __index through C, for the interpreter: variables by interned name, then the class table.
-// Upvalues: the class table, the ClassRuntime.
+// __index through C, for the interpreter: variables by interned name (a C++ look-up, no Lua
+// call), then the class table. Upvalues: the class table, the ClassRuntime.
 int indexDispatch(lua_State* L) {
     auto* rt = static_cast<ClassRuntime*>(lua_touserdata(L, lua_upvalueindex(2)));
     if (ClassRuntime::Var* v = rt->vars.find(lua_tolstring(L, 2, nullptr)))
         if (v->get) return v->get(L);
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(1));
-    if (lua_isnil(L, -1)) return indexMiss(L);
+    if (lua_type(L, -1) == LUA_TNIL) return indexMiss(L);
     return 1;
 }
 

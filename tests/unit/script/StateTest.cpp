@@ -177,7 +177,9 @@ struct Blob {
         return r;
     }
     static std::int64_t big() { return std::numeric_limits<std::int64_t>::max(); }
-    static std::int64_t twice(std::int64_t v) { return v * 2; }
+    static std::int64_t twice(std::int64_t v) {
+        return static_cast<std::int64_t>(static_cast<std::uint64_t>(v) * 2u);
+    }
     static std::vector<int> list() { return {4, 5, 6}; }
     static int sum(const std::vector<int>& v) {
         int t = 0;
