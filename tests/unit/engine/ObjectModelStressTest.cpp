@@ -5,6 +5,7 @@
 #include <random>
 
 #include "LifecycleRecorder.h"
+#include "platform/engine/AsyncOperation.h"
 
 using namespace engine;
 using namespace enginetest;
@@ -29,6 +30,8 @@ struct World {
     std::vector<Ref<SceneObject>> objects;
     std::vector<Ref<Component>> comps;
     std::vector<Ref<Object>> destroyed;  // handles that must stay empty
+    std::vector<RoutineHandle> handles;
+    std::vector<std::shared_ptr<ManualOperation>> ops;
 
     World(Engine& eng, unsigned seed) : e(eng), rng(seed) {}
 
@@ -85,7 +88,13 @@ struct World {
                 }
                 break;
             case 8:
-                if (auto* c = anyComponent()) c->startRoutine(wander(this, 1 + pick(5)));
+                if (auto* c = anyComponent())
+                    handles.push_back(c->startRoutine(wander(this, 1 + pick(12))));
+                if (!ops.empty() && pick(2) == 0) {
+                    std::size_t i = std::size_t(pick(int(ops.size())));
+                    ops[i]->finish();
+                    ops.erase(ops.begin() + std::ptrdiff_t(i));
+                }
                 break;
             case 9:
                 if (auto* o = anyObject()) {
@@ -143,9 +152,35 @@ void Chaos::lateUpdate() {
     if (world->pick(8) == 0) world->step();
 }
 
+// Waits in every way a routine can, doing random world operations in between.
 Routine wander(World* w, int frames) {
     for (int i = 0; i < frames; ++i) {
-        co_await nextFrame();
+        switch (w->pick(7)) {
+            case 0:
+                co_await nextFrame();
+                break;
+            case 1:
+                co_await waitSeconds(0.01 * w->pick(5));
+                break;
+            case 2:
+                co_await endOfFrame();
+                break;
+            case 3:
+                co_await nextFixedStep();
+                break;
+            case 4:
+                co_await wander(w, frames - i - 1);
+                break;
+            case 5:
+                if (!w->handles.empty()) co_await w->handles[w->pick(int(w->handles.size()))];
+                break;
+            case 6: {
+                auto op = std::make_shared<ManualOperation>(w->e);
+                w->ops.push_back(op);
+                co_await *op;
+                break;
+            }
+        }
         if (w->pick(3) == 0) w->step();
     }
 }
