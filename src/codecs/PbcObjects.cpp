@@ -116,8 +116,13 @@ const Type* Env::message(std::string_view name) const {
 
 Reader::~Reader() = default;
 
-bool Reader::parse(std::string_view data, int depth) {
-    bytes.assign(data);
+bool Reader::parse(std::string_view data, int depth, bool copy) {
+    if (copy) {
+        storage.assign(data);
+        bytes = storage;
+    } else {
+        bytes = data;
+    }
     values.clear();
     if (depth > kMaxDepth) {
         env->lastError = "message nesting too deep";
@@ -204,7 +209,8 @@ Reader* Reader::child(const Field* f, size_t index) {
     auto r = std::make_unique<Reader>(env, f->sub);
     track(r.get());
     r->depth = depth + 1;
-    if (!r->parse(std::string_view(bytes).substr(v.offset, v.length), r->depth)) return nullptr;
+    // Children read their part of this reader's bytes, which outlive them.
+    if (!r->parse(bytes.substr(v.offset, v.length), r->depth, false)) return nullptr;
     Reader* raw = r.get();
     children.emplace(key, std::move(r));
     return raw;

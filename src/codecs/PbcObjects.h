@@ -75,15 +75,17 @@ struct Value {
 
 struct Reader : Object {
     const Type* type;
-    int depth = 0;  // nesting level below the top-level reader
-    std::string bytes;
+    int depth = 0;           // nesting level below the top-level reader
+    std::string storage;     // a top-level reader's copy of the message
+    std::string_view bytes;  // the message: `storage`, or a part of the parent's bytes
     std::unordered_map<const Field*, std::vector<Value>> values;
     std::unordered_map<uint64_t, std::unique_ptr<Reader>> children;  // (field, index) -> child
 
     Reader(Env* e, const Type* t) : Object(Kind::Reader, e), type(t) {}
     ~Reader() override;
-    // Indexes the message; false (with the env's last error) when the bytes are malformed.
-    bool parse(std::string_view data, int depth);
+    // Indexes the message (copied unless it lives in a parent reader); false (with the env's
+    // last error) when the bytes are malformed.
+    bool parse(std::string_view data, int depth, bool copy = true);
     const std::vector<Value>* find(const Field* f) const;
     Reader* child(const Field* f, size_t index);
 };

@@ -139,20 +139,30 @@ struct Golden {
     const char* hex;
 };
 
-// The first six vectors are the published examples of the format; the rest are derived here:
+// The first six vectors are the published examples of the format; each is derived below from
+// the rules (16-bit count and slots, inline (v + 1) * 2, odd slots skip, 4-byte data lengths).
 const Golden kGolden[] = {
+    // 3 slots: name in data (0), age 13 inline (14 * 2 = 0x1C), marital false inline (2);
+    // data: length 5, "Alice".
     {"Person", "{name = 'Alice', age = 13, marital = false}",
      "03 00 00 00 1C 00 02 00 05 00 00 00 41 6C 69 63 65"},
+    // 4 slots: name (0), age 40 (41 * 2 = 0x52), skip 1 tag (1) for marital, children (0);
+    // data: "Bob", then the array of 38 bytes: two elements, each a 4-byte length (15) and a
+    // 2-slot struct (name in data, age inline: 0x1C for 13, 0x0C for 5).
     {"Person",
      "{name = 'Bob', age = 40, children = {{name = 'Alice', age = 13}, {name = 'Carol', age = 5}}}",
      "04 00 00 00 52 00 01 00 00 00 03 00 00 00 42 6F 62 26 00 00 00 0F 00 00 00 02 00 00 00 1C 00 "
      "05 00 00 00 41 6C 69 63 65 0F 00 00 00 02 00 00 00 0C 00 05 00 00 00 43 61 72 6F 6C"},
+    // 1 slot in data: 21 bytes = the element size byte 4, then five 4-byte integers.
     {"Data", "{numbers = {1, 2, 3, 4, 5}}",
      "01 00 00 00 15 00 00 00 04 01 00 00 00 02 00 00 00 03 00 00 00 04 00 00 00 05 00 00 00"},
+    // Values past 32 bits widen the whole array to 8-byte elements: 1 + 3 * 8 = 25 bytes.
     {"Data", "{numbers = {2^32 + 1, 2^32 + 2, 2^32 + 3}}",
      "01 00 00 00 19 00 00 00 08 01 00 00 00 01 00 00 00 02 00 00 00 01 00 00 00 03 00 00 00 01 00 "
      "00 00"},
+    // Skip tag 0 (slot 1), then bools in data: one byte per element, no size byte.
     {"Data", "{bools = {false, true, false}}", "02 00 01 00 00 00 03 00 00 00 00 01 00"},
+    // Skip 2 tags (slot 3); 100000 does not fit inline: 4 bytes; -10000000000 needs 8.
     {"Data", "{number = 100000, bignumber = -10000000000}",
      "03 00 03 00 00 00 00 00 04 00 00 00 A0 86 01 00 08 00 00 00 00 1C F4 AB FD FF FF FF"},
     // ratio (tag 0, double): one data slot; 8-byte length, then 0.5 as a little-endian double.
@@ -265,8 +275,11 @@ struct PackVector {
 };
 
 const PackVector kPack[] = {
-    // The published examples.
+    // The published examples. Word 1 has non-zero bytes 0, 4 and 6 (bitmap 0x51), word 2 bytes
+    // 0, 4 and 5 (0x31).
     {"08 00 00 00 03 00 02 00 19 00 00 00 aa 01 00 00", "51 08 03 02 31 19 aa 01"},
+    // Thirty non-zero bytes: three full words open a raw run (ff, count - 1), and the padded
+    // fourth word, six non-zero bytes of eight, joins it; the run is 4 words, count byte 03.
     {"8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a",
      "ff 03 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a 8a "
      "8a 00 00"},
