@@ -167,18 +167,30 @@ double loadAllSync(AssetSystem& assets, const std::vector<std::string>& paths) {
 
 // Opens 200 bundles and loads one asset of each, all in flight at once, stepping frames
 // until every load is handed over.
-double loadAllAsync(Engine& engine, const std::vector<std::string>& paths, std::int64_t& frames) {
+// `mainThread` gets the time the main thread spent in the asset system (starting loads and the
+// frame hand-over), the part a game's frame budget pays.
+double loadAllAsync(Engine& engine, const std::vector<std::string>& paths, std::int64_t& frames,
+                    double& mainThread) {
     AssetSystem& assets = engine.assets();
     auto t0 = Clock::now();
+    auto busy = [&](auto&& fn) {
+        auto b = Clock::now();
+        fn();
+        mainThread += std::chrono::duration<double>(Clock::now() - b).count();
+    };
     std::vector<std::shared_ptr<BundleLoadOperation>> opens;
     std::vector<std::shared_ptr<AssetLoadOperation>> loads;
-    for (const auto& p : paths) opens.push_back(assets.loadFromFileAsync(p));
+    busy([&] {
+        for (const auto& p : paths) opens.push_back(assets.loadFromFileAsync(p));
+    });
     std::size_t opened = 0, loaded = 0;
     const auto firstFrame = engine.clock().frameCount();
     while (loaded < paths.size()) {
-        engine.runFrame();
-        for (; opened < opens.size() && opens[opened]->isDone(); ++opened)
-            loads.push_back(opens[opened]->bundle()->loadAsync("a.lua.bytes"));
+        busy([&] {
+            engine.runFrame();
+            for (; opened < opens.size() && opens[opened]->isDone(); ++opened)
+                loads.push_back(opens[opened]->bundle()->loadAsync("a.lua.bytes"));
+        });
         while (loaded < loads.size() && loads[loaded]->isDone()) ++loaded;
         if (loaded < paths.size()) std::this_thread::yield();
     }
@@ -191,11 +203,11 @@ double loadAllAsync(Engine& engine, const std::vector<std::string>& paths, std::
 void BM_AsyncLoad200SmallBundles(benchmark::State& state) {
     auto paths = smallBundles();
     Engine& engine = quietEngine();
-    double sync = 0, async = 0;
+    double sync = 0, async = 0, mainThread = 0;
     std::int64_t frames = 0;
     for (auto _ : state) {
         sync += loadAllSync(engine.assets(), paths);
-        double a = loadAllAsync(engine, paths, frames);
+        double a = loadAllAsync(engine, paths, frames, mainThread);
         async += a;
         state.SetIterationTime(a);
     }
@@ -204,6 +216,8 @@ void BM_AsyncLoad200SmallBundles(benchmark::State& state) {
     state.counters["sync_bundles_per_s"] =
         benchmark::Counter(double(paths.size()) * double(state.iterations()) / sync);
     state.counters["ratio_async_vs_sync"] = sync / async;
+    // Main-thread time of the async loads as a share of the sync loads' (lower is better).
+    state.counters["main_thread_share"] = mainThread / sync;
     state.counters["frames_last_run"] = double(frames);
 }
 BENCHMARK(BM_AsyncLoad200SmallBundles)->UseManualTime()->Unit(benchmark::kMillisecond);

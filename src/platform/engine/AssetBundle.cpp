@@ -128,12 +128,13 @@ std::shared_ptr<AssetLoadOperation> AssetBundle::loadAsync(std::string_view name
         std::string reason;
     };
     auto result = std::make_shared<Result>();
-    auto work = [archive = archive_, entryName = entry->name, entryType = entry->type, result, op] {
+    auto work = [archive = archive_, entryName = entry->name, entryType = entry->type, result, op,
+                 pool = &system_.workers()] {
         try {
             if (auto bytes = archive->read(entryName, result->reason)) {
-                op->reportWork(0.5f);
+                AssetOperation::reportWork(op, *pool, 0.5f);
                 result->asset = decodeAsset(entryType, std::move(*bytes), result->reason);
-                op->reportWork(0.9f);
+                AssetOperation::reportWork(op, *pool, 0.9f);
             }
         } catch (const std::exception& e) {
             result->asset.reset();
@@ -158,7 +159,6 @@ std::shared_ptr<AssetLoadOperation> AssetBundle::loadAsync(std::string_view name
         }
         op->complete("cannot load '" + entryName + "' from bundle '" + source + "': " + why);
     };
-    system_.track(op);
     system_.workers().submit(std::move(work), std::move(done));
     return op;
 }

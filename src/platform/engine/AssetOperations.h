@@ -9,6 +9,7 @@
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/AsyncOperation.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/WorkerPool.h"
 
 namespace engine {
 
@@ -21,10 +22,14 @@ public:
 protected:
     friend class AssetSystem;
     friend class AssetBundle;
-    // Worker side: how far the work got (read 0.5, decoded 0.9); shown at the next frame.
-    void reportWork(float p) { work_.store(p, std::memory_order_relaxed); }
-    // Main thread, once per frame while running.
-    void publishProgress() { setProgress(work_.load(std::memory_order_relaxed)); }
+    // Worker side: how far the work got (read 0.5, decoded 0.9); progress() shows it from the
+    // next hand-over on. `self` is this operation.
+    static void reportWork(const std::shared_ptr<AssetOperation>& self, WorkerPool& pool, float p) {
+        self->work_.store(p, std::memory_order_relaxed);
+        pool.post([self] {
+            if (!self->isDone()) self->setProgress(self->work_.load(std::memory_order_relaxed));
+        });
+    }
     void complete(std::string error) {
         error_ = std::move(error);
         finish();

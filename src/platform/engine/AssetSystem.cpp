@@ -60,10 +60,6 @@ ObjectRegistry& AssetSystem::registry() const {
     return engine_.objects();
 }
 
-void AssetSystem::track(const std::shared_ptr<AssetOperation>& op) {
-    running_.push_back(op);
-}
-
 AssetBundle* AssetSystem::open(std::string source, std::string name,
                                std::shared_ptr<const ZipArchive> archive, BundleIndex index) {
     std::unique_ptr<AssetBundle> bundle(
@@ -115,12 +111,11 @@ struct PendingOpen {
 
 std::shared_ptr<BundleLoadOperation> AssetSystem::loadFromFileAsync(std::string path) {
     auto op = std::make_shared<BundleLoadOperation>(engine_);
-    track(op);
     auto result = std::make_shared<PendingOpen>();
-    auto work = [path, result, op] {
+    auto work = [path, result, op, pool = &workers_] {
         try {
             if (auto archive = ZipArchive::openFile(path, result->reason)) {
-                op->reportWork(0.5f);
+                AssetOperation::reportWork(op, *pool, 0.5f);
                 result->opened = openBundleArchive(std::move(archive), result->reason);
             }
         } catch (const std::exception& e) {
@@ -145,13 +140,12 @@ std::shared_ptr<BundleLoadOperation> AssetSystem::loadFromFileAsync(std::string 
 std::shared_ptr<BundleLoadOperation> AssetSystem::loadFromMemoryAsync(Bytes bytes,
                                                                       std::string name) {
     auto op = std::make_shared<BundleLoadOperation>(engine_);
-    track(op);
     auto result = std::make_shared<PendingOpen>();
     auto data = std::make_shared<Bytes>(std::move(bytes));
-    auto work = [data, result, op] {
+    auto work = [data, result, op, pool = &workers_] {
         try {
             if (auto archive = ZipArchive::openMemory(std::move(*data), result->reason)) {
-                op->reportWork(0.5f);
+                AssetOperation::reportWork(op, *pool, 0.5f);
                 result->opened = openBundleArchive(std::move(archive), result->reason);
             }
         } catch (const std::exception& e) {
@@ -174,12 +168,6 @@ std::shared_ptr<BundleLoadOperation> AssetSystem::loadFromMemoryAsync(Bytes byte
 
 void AssetSystem::update() {
     workers_.drainCompletions();
-    std::erase_if(running_, [](const std::weak_ptr<AssetOperation>& w) {
-        auto op = w.lock();
-        if (!op || op->isDone()) return true;
-        op->publishProgress();
-        return false;
-    });
 }
 
 void AssetSystem::finishPending() {

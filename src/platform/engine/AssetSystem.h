@@ -43,7 +43,7 @@ public:
     std::shared_ptr<BundleLoadOperation> loadFromMemoryAsync(Bytes bytes, std::string name = {});
 
     // Main thread, once per frame (the engine calls it at frame start): completes the async
-    // operations whose work has finished and refreshes the progress of the others.
+    // operations whose work has finished and publishes the progress the others reported.
     void update();
     // Blocks until every async operation started so far has been handed over (tests, tools,
     // shutdown). Runs update() while it waits.
@@ -80,7 +80,6 @@ public:
 
 private:
     friend class AssetBundle;
-    void track(const std::shared_ptr<AssetOperation>& op);
     AssetBundle* bundleWithScene(std::string_view name) const;
     AssetBundle* open(std::string source, std::string name,
                       std::shared_ptr<const ZipArchive> archive, BundleIndex index);
@@ -89,7 +88,6 @@ private:
 
     Engine& engine_;
     int frameCallback_ = 0;
-    std::vector<std::weak_ptr<AssetOperation>> running_;
     std::function<void(const std::string&)> warn_;
     std::vector<std::unique_ptr<AssetBundle>> bundles_;
     std::unordered_map<const Asset*, std::unique_ptr<Asset>> assets_;

@@ -31,6 +31,12 @@ void WorkerPool::submit(Task work, Task done) {
     wake_.notify_one();
 }
 
+void WorkerPool::post(Task done) {
+    std::lock_guard lock(mutex_);
+    completions_.push_back(std::move(done));
+    ++inFlight_;
+}
+
 std::size_t WorkerPool::drainCompletions() {
     std::vector<Task> ready;
     {
@@ -53,6 +59,11 @@ std::size_t WorkerPool::readyCompletions() const {
     return completions_.size();
 }
 
+std::size_t WorkerPool::unfinishedWork() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size() + running_;
+}
+
 void WorkerPool::run() {
     for (;;) {
         std::pair<Task, Task> job;
@@ -62,6 +73,7 @@ void WorkerPool::run() {
             if (stopping_) return;
             job = std::move(queue_.front());
             queue_.pop_front();
+            ++running_;
         }
         // Work reports its own failures through its completion; a throw must not end the thread.
         try {
@@ -70,6 +82,7 @@ void WorkerPool::run() {
         }
         std::lock_guard lock(mutex_);
         completions_.push_back(std::move(job.second));
+        --running_;
     }
 }
 

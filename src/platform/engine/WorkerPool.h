@@ -26,6 +26,8 @@ public:
     // Runs `work` on a worker, then queues `done` to run on the main thread at the next
     // drainCompletions(). Either may be empty.
     void submit(Task work, Task done);
+    // Any thread (a worker, typically): queues `done` to run at the next drainCompletions().
+    void post(Task done);
     // Main thread: runs the completions of finished work, in the order they finished. Returns
     // how many ran. Completions submitted while draining run at the next call.
     std::size_t drainCompletions();
@@ -33,8 +35,10 @@ public:
     std::size_t threadCount() const { return threads_.size(); }
     // Work submitted and whose completion has not run yet.
     std::size_t pending() const;
-    // Work finished whose completion waits for the next drainCompletions().
+    // Completions waiting for the next drainCompletions().
     std::size_t readyCompletions() const;
+    // Work queued or running on a worker right now.
+    std::size_t unfinishedWork() const;
 
 private:
     void run();
@@ -44,6 +48,7 @@ private:
     std::deque<std::pair<Task, Task>> queue_;
     std::vector<Task> completions_;
     std::size_t inFlight_ = 0;
+    std::size_t running_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

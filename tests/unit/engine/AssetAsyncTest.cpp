@@ -155,9 +155,10 @@ TEST(AssetAsync, ResultsAreHandedOverOnlyInTheFrameLoop) {
     auto op = e.assets().loadFromMemoryAsync(testing::build(testing::everyTypeBundle()), "mem");
     // Give the worker ample time: without a frame the result must still not be visible.
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (e.assets().workers().readyCompletions() == 0 && std::chrono::steady_clock::now() < until)
+    while (e.assets().workers().unfinishedWork() > 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(1u, e.assets().workers().readyCompletions());
+    ASSERT_EQ(0u, e.assets().workers().unfinishedWork());
+    EXPECT_GE(e.assets().workers().readyCompletions(), 1u);
     EXPECT_FALSE(op->isDone());
     EXPECT_EQ(0.0f, op->progress());  // progress too is published by the frame loop
     EXPECT_TRUE(e.assets().bundles().empty());
