@@ -33,10 +33,21 @@ Codec codecOf(lua_State* L, const Call& c) {
     return Codec{L, c.S, c.env, c.keys};
 }
 
+bool sameName(const Type* t, const char* name, size_t n) {
+    const std::string& full = t->name;  // ".pkg.Msg"; callers may leave out the dot
+    return (n == full.size() && std::memcmp(name, full.data(), n) == 0) ||
+           (n + 1 == full.size() && std::memcmp(name, full.data() + 1, n) == 0);
+}
+
 const Type* findType(lua_State* L, PbState* S, int idx) {
     size_t n;
     const char* name = luaL_checklstring(L, idx, &n);
-    return S->reg->find(std::string_view(name, n));
+    // Scripts pass the same type name again and again: remember the last one.
+    TypeCache& tc = S->lastType;
+    if (tc.type && tc.reg == S->reg.get() && sameName(tc.type, name, n)) return tc.type;
+    const Type* t = S->reg->find(std::string_view(name, n));
+    if (t) tc = {S->reg.get(), t};
+    return t;
 }
 
 const Type* checkMessage(lua_State* L, PbState* S, int idx) {

@@ -33,6 +33,11 @@ using codecs::sinkReserve;
 // Slots of the state userdata's environment table.
 enum EnvSlot { EnvKeys = 1, EnvDecodeHooks = 2, EnvEncodeHooks = 3, EnvDefaults = 4, EnvMetas = 5 };
 
+struct TypeCache {
+    const Registry* reg = nullptr;
+    const Type* type = nullptr;
+};
+
 struct PbState {
     std::unique_ptr<Registry> reg = std::make_unique<Registry>();
     std::vector<std::unique_ptr<Registry>> retired;  // cleared registries; pointers stay valid
@@ -40,6 +45,7 @@ struct PbState {
     Sink scratch;
     bool scratchBusy = false;
     size_t syncedKeys = 0;
+    TypeCache lastType;
     ~PbState() { sinkFree(&scratch); }
 };
 

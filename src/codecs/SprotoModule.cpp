@@ -245,7 +245,8 @@ void encodeStruct(lua_State* L, const Type* t, int tbl, Sink* s, int depth) {
     unsigned slots = 0;
     int last = -1;
     for (const Field& f : t->fields) {
-        lua_getfield(L, tbl, f.name.c_str());
+        lua_pushlstring(L, f.name.data(), f.name.size());
+        lua_gettable(L, tbl);  // not raw: tables with defaults behind __index encode too
         if (lua_isnil(L, -1)) {
             lua_pop(L, 1);
             continue;
@@ -409,7 +410,7 @@ size_t decodeStruct(lua_State* L, const Type* t, const uint8_t* p, size_t n, int
             if (!f) continue;
             int64_t value = int64_t(v / 2) - 1;
             if (f->array || (f->kind != Kind::Integer && f->kind != Kind::Boolean)) decodeError(L);
-            lua_pushstring(L, f->name.c_str());
+            lua_pushlstring(L, f->name.data(), f->name.size());
             if (f->kind == Kind::Boolean)
                 lua_pushboolean(L, value != 0);
             else
@@ -421,7 +422,7 @@ size_t decodeStruct(lua_State* L, const Type* t, const uint8_t* p, size_t n, int
         uint32_t len = load32(data);
         if (len > rem - 4) decodeError(L);
         if (f) {
-            lua_pushstring(L, f->name.c_str());
+            lua_pushlstring(L, f->name.data(), f->name.size());
             pushData(L, f, data + 4, len, depth);
             lua_rawset(L, tbl);
         }

@@ -233,7 +233,10 @@ TEST_F(SprotoTest, RoundTripsEveryKind) {
                       // Unknown tags are skipped: a Person read as a package sees only tag 1.
                       "local p = core.decode(T.package, core.encode(T.Person, {age = "
                       "7, marital = true, children = {}}))\n"
-                      "assert(p.session == 7 and p.type == nil)"),
+                      "assert(p.session == 7 and p.type == nil)\n"
+                      // Values behind __index are encoded like plain ones.
+                      "assert(core.encode(T.Person, setmetatable({}, {__index = {age = 3}})) =="
+                      " core.encode(T.Person, {age = 3}))"),
               "");
 }
 
