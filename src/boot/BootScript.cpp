@@ -77,13 +77,18 @@ std::optional<script::Bytes> readBytes(const std::string& path) {
 
 }  // namespace
 
-void registerBootClasses(script::Registry& r) {
+void registerBootClasses(script::Registry& r, engine::Engine&) {
     // Global level first.
     r.cls<CallCSharp>("CallCSharp")
         .function<&CallCSharp::BTCameraTime>("BTCameraTime")
         .constructor<>()
         .end();
-    r.cls<Delay>("Delay").component().variable<&Delay::delayTime>("delayTime").end();
+    r.cls<Delay>("Delay")
+        .base<engine::Component>()
+        .component()
+        .addable()
+        .variable<&Delay::delayTime>("delayTime")
+        .end();
     r.library("Util2")
         .function<&util::Util2::NowSec>("NowSec")
         .function<&util::Util2::NowSecMill>("NowSecMill")
@@ -93,6 +98,7 @@ void registerBootClasses(script::Registry& r) {
 
     // Then the module of the core managers.
     r.cls<GameMgr>("Tavrin.GameMgr")
+        .base<engine::Component>()
         .component()
         .function<&GameMgr::GetLocalVersion>("GetLocalVersion")
         .function<&GameMgr::SetAppTable>("SetAppTable")
@@ -108,12 +114,14 @@ void registerBootClasses(script::Registry& r) {
         .staticReadOnly<&gameMgrInstance>("Instance")
         .end();
     r.cls<LuaComponent>("Tavrin.LuaComponent")
+        .base<engine::Component>()
         .component()
         .function<&LuaComponent::Add>("Add")
         .function<&LuaComponent::Get>("Get")
         .variable<&LuaComponent::table>("table")
         .end();
     r.cls<LuaMgr>("Tavrin.LuaMgr")
+        .base<engine::Component>()
         .component()
         .function<&LuaMgr::InitStart>("InitStart")
         .function<&LuaMgr::StartLooper>("StartLooper")

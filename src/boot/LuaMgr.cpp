@@ -13,6 +13,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/script/Error.h"
+#include "platform/script/Looper.h"
 #include "platform/script/WaitScheduler.h"
 #include "resources/ResMgrSettings.h"
 #include "util/Util2.h"
@@ -90,7 +91,7 @@ void LuaMgr::awake() {
         });
         openNativeLibraries();
         lua->setTop(0);
-        registerFrameworkClasses(*lua, log);
+        registerFrameworkClasses(*lua, engine());
         // The wait functions exist from the state's creation; they run on this component.
         lua->setWaitHost(this);
         InitStart();
@@ -146,7 +147,9 @@ void LuaMgr::InitLuaPath() {
 }
 
 void LuaMgr::installReader() {
-    if (engine().app().isEditor()) return;  // loose files along the search paths
+    // The editors read loose files along the search paths, and so does a Windows player
+    // given a search-path file.
+    if (engine().app().isEditor() || !lua->files().searchPaths().empty()) return;
     // Device identities read scripts from script bundles only; this build has no reader for
     // them, so say so instead of reading loose files a device would never have.
     lua->files().setReader([](const std::string& fileName, bool) -> std::optional<script::Bytes> {
@@ -157,11 +160,10 @@ void LuaMgr::installReader() {
 }
 
 void LuaMgr::StartLooper() {
-    if (releaseCallback_) return;
-    // Handles dropped during a frame are freed once the frame's script work is over.
-    releaseCallback_ = engine().addFrameCallback(engine::FramePhase::AfterFrame, [this] {
-        if (lua) lua->releasePending();
-    });
+    if (loop) return;
+    auto& looper = sceneObject().addComponent<script::Looper>();
+    looper.bind(*lua);
+    loop = looper.ref();
 }
 
 void LuaMgr::StartUpdate() {
@@ -222,10 +224,6 @@ void LuaMgr::LuaCxCoroutine(Wait yIns, script::FunctionRef callBack) {
 }
 
 void LuaMgr::onDestroy() {
-    if (releaseCallback_) {
-        engine().removeFrameCallback(releaseCallback_);
-        releaseCallback_ = 0;
-    }
     if (auto* looper = loop.get()) engine().destroyImmediate(*looper);
     loop = {};
     if (lua) {

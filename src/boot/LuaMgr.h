@@ -75,7 +75,6 @@ private:
     void installReader();
 
     std::string startError_;
-    int releaseCallback_ = 0;
 };
 
 }  // namespace boot

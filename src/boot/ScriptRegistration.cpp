@@ -7,9 +7,13 @@
 
 #include <fmt/format.h>
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/script/EngineBindings.h"
 #include "platform/script/Registry.h"
 #include "platform/script/State.h"
+#include "platform/tween/TweenManager.h"
+#include "platform/tween/TweenScript.h"
 
 #if __has_include("net/NetScript.h")
 #include "net/NetScript.h"
@@ -20,10 +24,28 @@ namespace boot {
 
 namespace {
 
+// Engine types and the tweening library first: framework classes derive from their classes.
+void registerEngine(script::Registry& r, engine::Engine& e) {
+    script::bindEngine(r.state(), e);
+}
+
+void registerTweening(script::Registry& r, engine::Engine&) {
+    if (tween::TweenManager* manager = tween::TweenManager::current())
+        tween::registerTweens(r, *manager);
+}
+
+#ifdef TAVRIN_BOOT_HAS_NET_SCRIPT
+void registerNet(script::Registry& r, engine::Engine&) {
+    net::registerScriptClasses(r);
+}
+#endif
+
 const ScriptRegistration kRegistrations[] = {
+    {"engine", &registerEngine},
+    {"tween", &registerTweening},
     {"boot", &registerBootClasses},
 #ifdef TAVRIN_BOOT_HAS_NET_SCRIPT
-    {"net", &net::registerScriptClasses},
+    {"net", &registerNet},
 #endif
 };
 
@@ -33,13 +55,13 @@ std::span<const ScriptRegistration> frameworkRegistrations() {
     return kRegistrations;
 }
 
-void registerFrameworkClasses(script::State& state, engine::Log& log) {
+void registerFrameworkClasses(script::State& state, engine::Engine& engine) {
     const auto begin = std::chrono::steady_clock::now();
     script::Registry registry = state.registry();
     for (const ScriptRegistration& entry : frameworkRegistrations())
-        entry.registerClasses(registry);
+        entry.registerClasses(registry, engine);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
-    log.info(fmt::format("Register lua type cost time: {}", elapsed.count()));
+    engine.log().info(fmt::format("Register lua type cost time: {}", elapsed.count()));
 }
 
 }  // namespace boot

@@ -5,7 +5,7 @@
 #include <span>
 
 namespace engine {
-class Log;
+class Engine;
 }
 namespace script {
 class Registry;
@@ -16,7 +16,7 @@ namespace boot {
 
 struct ScriptRegistration {
     const char* subsystem;
-    void (*registerClasses)(script::Registry&);
+    void (*registerClasses)(script::Registry&, engine::Engine&);
 };
 
 /// Every subsystem's registration function present in this build, in registration order.
@@ -24,10 +24,10 @@ std::span<const ScriptRegistration> frameworkRegistrations();
 
 /// Runs every entry of frameworkRegistrations() on `state` and logs
 /// "Register lua type cost time: {0}" with the elapsed real time in seconds.
-void registerFrameworkClasses(script::State& state, engine::Log& log);
+void registerFrameworkClasses(script::State& state, engine::Engine& engine);
 
 /// The boot subsystem's own classes: GameMgr, LuaMgr, LuaComponent, CallCSharp, Delay and the
 /// clock and content functions of Util2.
-void registerBootClasses(script::Registry& registry);
+void registerBootClasses(script::Registry& registry, engine::Engine& engine);
 
 }  // namespace boot

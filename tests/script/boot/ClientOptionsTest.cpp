@@ -1,0 +1,71 @@
+// tavrin-client's command line: help text, usage errors and exit status 2.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ClientRun.h"
+
+namespace boot_test {
+namespace {
+
+using ::testing::HasSubstr;
+
+TEST(ClientOptions, HelpDocumentsEveryOption) {
+    ClientTree tree;
+    ClientResult r = runClient({"--help"}, tree.root());
+    EXPECT_EQ(r.status, 0);
+    for (const char* option :
+         {"--data-dir", "--persistent-dir", "--cache-dir", "--platform", "--frames", "--seconds",
+          "--fixed-step", "--realtime", "--log-file", "--quiet", "--help", "--version",
+          "linux-editor", "windows-player", "Engine.Quit"})
+        EXPECT_THAT(r.out, HasSubstr(option));
+}
+
+TEST(ClientOptions, BadOptionsAndDirectoriesGiveOneLineAndStatusTwo) {
+    ClientTree tree;
+    const std::string data = tree.dataDir().string();
+    tree.file(tree.root() / "plain-file", "x");
+    const std::string file = (tree.root() / "plain-file").string();
+    const std::vector<std::vector<std::string>> cases = {
+        {"--no-such-option"},
+        {"--data-dir", (tree.root() / "missing").string()},
+        {"--data-dir", data, "--platform", "toaster"},
+        {"--data-dir", data, "--frames", "0"},
+        {"--data-dir", data, "--frames", "many"},
+        {"--data-dir", data, "--seconds", "-2"},
+        {"--data-dir", data, "--fixed-step", "--realtime"},
+        {"--data-dir", data, "--persistent-dir", file + "/sub"},
+        {"--data-dir", data, "--cache-dir", file},
+        {"--data-dir", data, "--crash-reporter-id", "xyz"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.back());
+        ClientResult r = runClient(args, tree.root());
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.errLines().size(), 1u) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("tavrin-client: "));
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(ClientOptions, FrameLimitEndsARunWithStatusZeroAndTheLogGoesToItsFile) {
+    ClientTree tree;
+    tree.script("UpdateEnter.lua", R"(
+UpdateBeat:Add(function() print(Clock.frameCount) end)
+return { FirstInit = function() end }
+)");
+    const auto log = tree.root() / "logs" / "client.log";
+    ClientResult r =
+        tree.run("linux-editor", {"--frames", "3", "--quiet", "--log-file", log.string()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.outLines().size(), 3u) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(log));
+    ClientResult v = runClient({"--version"}, tree.root());
+    EXPECT_EQ(v.status, 0);
+    EXPECT_THAT(v.out, HasSubstr("tavrin-client "));
+}
+
+}  // namespace
+}  // namespace boot_test

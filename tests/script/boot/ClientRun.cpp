@@ -1,0 +1,127 @@
+// Spawns tavrin-client with its output in files, so a test reads stdout and stderr apart.
+#include "ClientRun.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace boot_test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+ClientResult spawnClient(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                         const fs::path& cwd, const fs::path& outDir) {
+    fs::create_directories(outDir);
+    const fs::path outFile = outDir / "stdout.txt", errFile = outDir / "stderr.txt";
+    std::vector<std::string> argv{TAVRIN_CLIENT_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
+    envStrings.insert(envStrings.end(), env.begin(), env.end());
+    std::vector<char*> cenv;
+    for (auto& e : envStrings) cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::runtime_error("cannot start " + argv[0]);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    ClientResult r;
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    r.out = slurp(outFile);
+    r.err = slurp(errFile);
+    return r;
+}
+
+}  // namespace
+
+std::vector<std::string> ClientResult::outLines() const {
+    return splitLines(out);
+}
+std::vector<std::string> ClientResult::errLines() const {
+    return splitLines(err);
+}
+int ClientResult::countErr(const std::string& line) const {
+    int n = 0;
+    for (const auto& l : errLines()) n += l == line;
+    return n;
+}
+
+ClientTree::ClientTree() {
+    std::random_device rd;
+    root_ = fs::temp_directory_path() / ("tavrin-boot-" + std::to_string(rd()));
+    fs::create_directories(scriptDir());
+    fs::copy(fs::path(TAVRIN_SOURCE_DIR) / "lua", scriptDir() / "Runtime",
+             fs::copy_options::recursive);
+}
+
+ClientTree::~ClientTree() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+}
+
+void ClientTree::script(const std::string& name, const std::string& text) const {
+    file(scriptDir() / name, text);
+}
+
+void ClientTree::file(const fs::path& path, const std::string& text) const {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+ClientResult ClientTree::run(const std::string& platform, const std::vector<std::string>& args,
+                             const std::vector<std::string>& env, const fs::path& cwd) const {
+    std::vector<std::string> all{"--data-dir",       dataDir().string(),
+                                 "--persistent-dir", (root_ / "persistent").string(),
+                                 "--cache-dir",      (root_ / "cache").string(),
+                                 "--platform",       platform};
+    all.insert(all.end(), args.begin(), args.end());
+    return spawnClient(all, env, cwd.empty() ? root_ : cwd, root_ / "run");
+}
+
+ClientResult runClient(const std::vector<std::string>& args, const fs::path& cwd) {
+    return spawnClient(args, {}, cwd, cwd / "run");
+}
+
+}  // namespace boot_test
