@@ -6,6 +6,7 @@
 #include "boot/GameMain.h"
 #include "boot/GameMgr.h"
 #include "boot/LuaMgr.h"
+#include "boot/ResourceLinks.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
@@ -112,6 +113,7 @@ void Main::configureCrashReporter() {
 }
 
 void Main::addManagers() {
+    linkResources();
     std::string absent;
     for (const Manager& m : kManagers) {
         if (m.add) {
