@@ -2,6 +2,7 @@
 #include "platform/engine/BundleBuilder.h"
 
 #include <exception>
+#include <functional>
 
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/BundleManifest.h"
@@ -33,6 +34,16 @@ bool BundleBuilder::accept(const std::string& name) {
     return true;
 }
 
+void BundleBuilder::addEncoding(const std::string& name, AssetType type,
+                                const std::function<Bytes()>& encode) {
+    if (!accept(name)) return;
+    try {
+        add(name, type, encode());
+    } catch (const std::exception& e) {  // JSON text that is not UTF-8, mostly
+        error_ = std::string(assetTypeName(type)) + " '" + name + "': " + e.what();
+    }
+}
+
 void BundleBuilder::add(const std::string& name, AssetType type, Bytes bytes) {
     auto method = type == AssetType::texture ? ZipWriter::Method::store : method_;
     zip_.add(name, std::move(bytes), method);
@@ -61,37 +72,36 @@ BundleBuilder& BundleBuilder::addTexture(const std::string& name, const Image& i
 }
 
 BundleBuilder& BundleBuilder::addShader(const std::string& name, const Shader& shader) {
-    if (accept(name)) add(name, AssetType::shader, shader.encode());
+    addEncoding(name, AssetType::shader, [&] { return shader.encode(); });
     return *this;
 }
 
 BundleBuilder& BundleBuilder::addMaterial(const std::string& name, const Material& material) {
-    if (accept(name)) add(name, AssetType::material, material.encode());
+    addEncoding(name, AssetType::material, [&] { return material.encode(); });
     return *this;
 }
 
 BundleBuilder& BundleBuilder::addCurve(const std::string& name, const AnimationCurve& curve) {
-    if (accept(name)) add(name, AssetType::curve, CurveAsset(curve).encode());
+    addEncoding(name, AssetType::curve, [&] { return CurveAsset(curve).encode(); });
     return *this;
 }
 
 BundleBuilder& BundleBuilder::addManifest(const BundleManifest& manifest, const std::string& name) {
-    if (accept(name)) add(name, AssetType::manifest, manifest.encode());
+    addEncoding(name, AssetType::manifest, [&] { return manifest.encode(); });
     return *this;
 }
 
 BundleBuilder& BundleBuilder::addPrefab(const std::string& name, const ObjectTree& tree) {
-    if (!accept(name)) return *this;
     if (tree.roots.size() != 1) {
-        error_ = "prefab '" + name + "' needs exactly one root object";
+        if (error_.empty()) error_ = "prefab '" + name + "' needs exactly one root object";
         return *this;
     }
-    add(name, AssetType::prefab, bytesOf(tree.writePrefab()));
+    addEncoding(name, AssetType::prefab, [&] { return bytesOf(tree.writePrefab()); });
     return *this;
 }
 
 BundleBuilder& BundleBuilder::addScene(const std::string& name, const ObjectTree& tree) {
-    if (accept(name)) add(name, AssetType::scene, bytesOf(tree.writeScene()));
+    addEncoding(name, AssetType::scene, [&] { return bytesOf(tree.writeScene()); });
     return *this;
 }
 

@@ -2,6 +2,7 @@
 // class that decodes it, and identical input always gives byte-identical bundles.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,8 @@ public:
 
 private:
     bool accept(const std::string& name);
+    // accept() and add() of what `encode` gives, turning a throw into the builder's error.
+    void addEncoding(const std::string& name, AssetType type, const std::function<Bytes()>& encode);
     void add(const std::string& name, AssetType type, Bytes bytes);
 
     ZipWriter::Method method_ = ZipWriter::Method::deflate;

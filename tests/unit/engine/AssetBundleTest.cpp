@@ -153,6 +153,9 @@ TEST(AssetBundleWriter, RefusesBadAssets) {
          "no 'root'"},
         {"rootless prefab", [](BundleBuilder& b) { b.addPrefab("p.prefab", ObjectTree{}); },
          "exactly one root"},
+        {"name not UTF-8",
+         [](BundleBuilder& b) { b.addShader("s.shader", Shader("bad\xff name", {})); },
+         "shader 's.shader'"},
     };
     for (const Case& c : cases) {
         BundleBuilder b;
