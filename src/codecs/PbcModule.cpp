@@ -583,20 +583,13 @@ int packValue(lua_State* L, Writer* scratch, const Field* f, int idx) {
     return writeIntegerArg(L, scratch, f, idx);
 }
 
-int l_pattern_pack(lua_State* L) {
-    Pattern* p = checkPattern(L, 1);
+// Runs under lua_pcall: (pattern, writer, values...), values in pattern order.
+int packWorker(lua_State* L) {
+    auto* p = static_cast<Pattern*>(lua_touserdata(L, 1));
+    auto* w = static_cast<Writer*>(lua_touserdata(L, 2));
     int top = lua_gettop(L);
-    // Values are written through a writer owned by the environment, dropped at the end.
-    Writer* w = nullptr;
-    try {
-        w = new Writer(p->env, p->type);
-        p->env->adopt(w);
-    } catch (...) {
-        delete w;
-        return luaL_error(L, "not enough memory");
-    }
     for (size_t i = 0; i < p->fields.size(); ++i) {
-        int idx = 4 + int(i);
+        int idx = 3 + int(i);
         if (idx > top || lua_isnil(L, idx)) continue;
         const Field* f = p->fields[i];
         if (f->repeated) {
@@ -611,9 +604,31 @@ int l_pattern_pack(lua_State* L) {
             packValue(L, w, f, idx);
         }
     }
-    lua_pushlstring(L, w->out.data(), w->out.size());
+    return 0;
+}
+
+int l_pattern_pack(lua_State* L) {
+    Pattern* p = checkPattern(L, 1);
+    int top = lua_gettop(L);
+    // Values are written through a writer owned by the environment, dropped at the end even
+    // when a value is refused.
+    Writer* w = nullptr;
+    try {
+        w = new Writer(p->env, p->type);
+        p->env->adopt(w);
+    } catch (...) {
+        delete w;
+        return luaL_error(L, "not enough memory");
+    }
+    lua_pushcfunction(L, packWorker);
+    lua_pushlightuserdata(L, p);
+    lua_pushlightuserdata(L, w);
+    for (int i = 4; i <= top; ++i) lua_pushvalue(L, i);
+    int rc = lua_pcall(L, 2 + (top >= 4 ? top - 3 : 0), 0, 0);
+    if (rc == 0) lua_pushlstring(L, w->out.data(), w->out.size());
     p->env->release(w);
     delete w;
+    if (rc != 0) return lua_error(L);
     return 1;
 }
 

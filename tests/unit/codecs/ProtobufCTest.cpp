@@ -402,6 +402,8 @@ const Bad kBad[] = {
      "c._wmessage_int(w, 'x', 1)",
      "stale or foreign handle"},
     {"assert(c._pattern_new(protobuf.P, 'tavrin.common.Point', '@x %d q %d') == nil)", nullptr},
+    {"protobuf.pack('tavrin.common.Point x y', 'a', 1)", "integer text expected"},
+    {"protobuf.pack('tavrin.legacy.Repeats loose', 5)", "table expected"},
 };
 
 TEST_F(ProtobufCTest, BadInputFailsCleanly) {
