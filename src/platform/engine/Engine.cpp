@@ -40,6 +40,18 @@ Engine::~Engine() {
     sweep();
 }
 
+template <class Fn>
+void Engine::guarded(std::string_view what, Fn&& fn) {
+    // One failing hook or callback must not end the frame for everyone else.
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        reportHookError(what, e.what());
+    } catch (...) {
+        reportHookError(what, "unknown exception");
+    }
+}
+
 constexpr std::size_t kPrefetchAhead = 8;
 
 // Calls one hook on every component that takes part in it, in the order they were added.
@@ -54,11 +66,7 @@ void Engine::dispatch(Hook hook, Fn&& call) {
         // not bound by one cache miss per component.
         if (i + kPrefetchAhead < n) __builtin_prefetch(list[i + kPrefetchAhead]);
         if (!c->callable()) continue;
-        try {
-            call(*c);
-        } catch (const std::exception& e) {
-            reportHookError("component hook", e.what());
-        }
+        guarded("component hook", [&] { call(*c); });
     }
 }
 
@@ -78,35 +86,29 @@ SceneObject& Engine::createObject(std::string name) {
 }
 
 static SceneObject* findInScene(const Scene& scene, std::string_view root, std::string_view rest,
-                                bool activeOnly) {
-    for (SceneObject* o : scene.rootObjects()) {
-        if (o->name() != root) continue;
-        SceneObject* hit = rest.empty() ? o : o->find(rest);
-        if (hit && (!activeOnly || hit->activeInHierarchy())) return hit;
-    }
-    return nullptr;
+                                bool rootsOnly) {
+    SceneObject* hit = nullptr;
+    scene.findFirst([&](SceneObject& o) {
+        if (o.name() != root || (rootsOnly && o.transform().parent())) return false;
+        hit = rest.empty() ? &o : o.find(rest);
+        return hit && hit->activeInHierarchy();
+    });
+    return hit && hit->activeInHierarchy() ? hit : nullptr;
 }
 
 SceneObject* Engine::findObject(std::string_view nameOrPath) const {
-    std::vector<const Scene*> scenes;
-    for (std::size_t i = 0; i < scenes_->sceneCount(); ++i) scenes.push_back(&scenes_->sceneAt(i));
-    scenes.push_back(&scenes_->persistentScene());
     if (nameOrPath.empty()) return nullptr;
     bool rootsOnly = nameOrPath.front() == '/';
     if (rootsOnly) nameOrPath.remove_prefix(1);
     std::size_t slash = nameOrPath.find('/');
-    if (rootsOnly || slash != std::string_view::npos) {
-        std::string_view root = nameOrPath.substr(0, slash);
-        std::string_view rest =
-            slash == std::string_view::npos ? std::string_view{} : nameOrPath.substr(slash + 1);
-        for (const Scene* s : scenes)
-            if (SceneObject* hit = findInScene(*s, root, rest, true)) return hit;
-        return nullptr;
-    }
-    for (const Scene* s : scenes)
-        for (SceneObject* o : s->objects())
-            if (o->activeInHierarchy() && o->name() == nameOrPath) return o;
-    return nullptr;
+    std::string_view first = nameOrPath.substr(0, slash);
+    std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : nameOrPath.substr(slash + 1);
+    // A path starts at a root; a bare name matches any object.
+    rootsOnly = rootsOnly || slash != std::string_view::npos;
+    for (std::size_t i = 0; i < scenes_->sceneCount(); ++i)
+        if (SceneObject* hit = findInScene(scenes_->sceneAt(i), first, rest, rootsOnly)) return hit;
+    return findInScene(scenes_->persistentScene(), first, rest, rootsOnly);
 }
 
 std::vector<SceneObject*> Engine::findAllObjects(std::string_view name) const {
@@ -221,11 +223,7 @@ void Engine::awakeAndEnable(Component& c) {
     if (c.dead_ || c.destroying_) return;
     if (!c.awoken_) {
         c.awoken_ = true;
-        try {
-            c.awake();
-        } catch (const std::exception& e) {
-            reportHookError("awake", e.what());
-        }
+        guarded("awake", [&] { c.awake(); });
     }
     if (c.enabled_ && c.owner_->activeInHierarchy_) enable(c);
 }
@@ -234,11 +232,7 @@ void Engine::enable(Component& c) {
     if (c.enableNotified_ || c.dead_ || c.destroying_) return;
     c.enableNotified_ = true;
     c.hot_ = c.started_;
-    try {
-        c.onEnable();
-    } catch (const std::exception& e) {
-        reportHookError("onEnable", e.what());
-    }
+    guarded("onEnable", [&] { c.onEnable(); });
     if (!c.started_ && !c.startQueued_) {
         c.startQueued_ = true;
         pendingStart_.push_back(&c);
@@ -249,11 +243,7 @@ void Engine::disable(Component& c) {
     if (!c.enableNotified_) return;
     c.enableNotified_ = false;
     c.hot_ = false;
-    try {
-        c.onDisable();
-    } catch (const std::exception& e) {
-        reportHookError("onDisable", e.what());
-    }
+    guarded("onDisable", [&] { c.onDisable(); });
 }
 
 void Engine::reportHookError(std::string_view hook, const char* what) {
@@ -310,11 +300,7 @@ void Engine::destroyComponentNow(Component& c) {
     disable(c);
     c.stopAllRoutines();
     if (c.awoken_) {
-        try {
-            c.onDestroy();
-        } catch (const std::exception& e) {
-            reportHookError("onDestroy", e.what());
-        }
+        guarded("onDestroy", [&] { c.onDestroy(); });
     }
     c.dead_ = true;
     registry_.remove(c);
@@ -404,11 +390,7 @@ void Engine::runCallbacks(FramePhase phase) {
         if (!list[i].fn) continue;
         // Copy: the callback may add callbacks (reallocating the list) or remove itself.
         auto fn = list[i].fn;
-        try {
-            fn();
-        } catch (const std::exception& e) {
-            reportHookError("frame callback", e.what());
-        }
+        guarded("frame callback", [&] { fn(); });
     }
 }
 
@@ -423,7 +405,7 @@ void Engine::runPosted() {
         std::lock_guard lock(postedMutex_);
         tasks.swap(posted_);
     }
-    for (auto& t : tasks) t();
+    for (auto& t : tasks) guarded("posted task", t);
 }
 
 void Engine::queueCompletion(std::shared_ptr<AsyncOperation> op) {
@@ -460,16 +442,16 @@ void Engine::runStarts() {
             if (c->dead_ || c->destroying_ || c->started_ || !c->enableNotified_) continue;
             c->started_ = true;
             c->hot_ = true;
-            try {
-                c->start();
-            } catch (const std::exception& e) {
-                reportHookError("start", e.what());
-            }
+            guarded("start", [&] { c->start(); });
         }
     }
 }
 
 void Engine::runFrame() {
+    if (inFrame_) {
+        log_->error("runFrame called from inside a frame; ignored");
+        return;
+    }
     inFrame_ = true;
     clock_.beginFrame();
     routines_.beginFrame(clock_.frameCount());

@@ -150,6 +150,8 @@ private:
     void flushDestroys();
     void sweep();
     void reportHookError(std::string_view hook, const char* what);
+    template <class Fn>
+    void guarded(std::string_view what, Fn&& fn);
 
     // Service members: keep one line each so new services slot in beside them.
     Clock clock_;

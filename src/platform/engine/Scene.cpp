@@ -29,6 +29,12 @@ std::size_t Scene::objectCount() const {
                                                   [](auto& o) { return o && o->registered(); }));
 }
 
+SceneObject* Scene::findFirst(const std::function<bool(SceneObject&)>& pred) const {
+    for (const auto& o : objects_)
+        if (o && o->registered() && pred(*o)) return o.get();
+    return nullptr;
+}
+
 void Scene::adopt(std::unique_ptr<SceneObject> object) {
     object->scene_ = this;
     object->sceneIndex_ = objects_.size();

@@ -1,6 +1,7 @@
 // A loaded scene: owns its scene objects.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ public:
     // Every live object of the scene, roots and descendants, in creation order.
     std::vector<SceneObject*> objects() const;
     std::size_t objectCount() const;
+    // The first live object, in creation order, that `pred` accepts (no copies made).
+    SceneObject* findFirst(const std::function<bool(SceneObject&)>& pred) const;
 
 private:
     friend class Engine;

@@ -198,4 +198,18 @@ TEST_F(ComponentLifecycle, ExceptionInAHookIsLoggedAndTheFrameGoesOn) {
     EXPECT_TRUE(q.captured->contains("[E] component hook failed: boom"));
 }
 
+TEST_F(ComponentLifecycle, NonStandardExceptionsAndNestedFramesAreRefused) {
+    struct Odd : Component {
+        void update() override {
+            engine().runFrame();
+            throw 42;
+        }
+    };
+    e.createObject("odd").addComponent<Odd>();
+    e.runFrame();
+    EXPECT_EQ(1, e.clock().frameCount());
+    EXPECT_TRUE(q.captured->contains("[E] runFrame called from inside a frame; ignored"));
+    EXPECT_TRUE(q.captured->contains("[E] component hook failed: unknown exception"));
+}
+
 }  // namespace
