@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -61,14 +62,19 @@ struct Connection {
     std::vector<tcp::endpoint> endpoints;  // of the first resolved address's family
     size_t nextEndpoint = 0;
     std::array<uint8_t, GameSocket::MAX_BUFF_READ> byteReadBuffer;
-    FrameCutter cutter;  // receive stream; network thread only
+    FrameCutter cutter;             // receive stream; network thread only
+    std::vector<uint8_t> inFlight;  // the bytes of the write in progress; network thread
+
     // The send queue has a small lock of its own: Send only ever contends with the hand-over
-    // at the start of each write, never with reads, connects or the write itself.
-    SpinLock sendLock;
-    std::vector<uint8_t> pendingSend;  // frames queued by Send; under sendLock
+    // at the start of each write, never with reads, connects or the write itself. It sits on
+    // a cache line of its own, which the network thread touches once per write.
+    alignas(64) SpinLock sendLock;
     bool writing = false;              // a write is in flight or posted; under sendLock
-    std::vector<uint8_t> inFlight;     // the bytes of the write in progress; network thread
     std::atomic<bool> closed{false};   // set once by Close
+    std::vector<uint8_t> pendingSend;  // frames queued by Send; under sendLock
+    // Set by Send when the queue turns non-empty, cleared at the hand-over: what the network
+    // thread polls while it waits for more, so that waiting costs Send nothing.
+    alignas(64) std::atomic<bool> hasPending{false};
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;
@@ -278,8 +284,12 @@ struct GameSocket::Core : std::enable_shared_from_this<Core> {
             const uint8_t header[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16),
                                        uint8_t(n >> 24)};
             std::lock_guard sendLock(c->sendLock);
-            c->pendingSend.insert(c->pendingSend.end(), header, header + 4);
-            c->pendingSend.insert(c->pendingSend.end(), bytes.begin(), bytes.end());
+            if (c->pendingSend.empty()) c->hasPending.store(true, std::memory_order_release);
+            auto& q = c->pendingSend;
+            const size_t at = q.size();
+            q.resize(at + 4 + bytes.size());
+            std::memcpy(q.data() + at, header, 4);
+            if (!bytes.empty()) std::memcpy(q.data() + at + 4, bytes.data(), bytes.size());
             if (c->writing) return;  // goes out with the next write, after the one in flight
             c->writing = true;
         } catch (const std::exception& e) {
@@ -305,6 +315,7 @@ struct GameSocket::Core : std::enable_shared_from_this<Core> {
             std::lock_guard sendLock(c->sendLock);
             c->inFlight.clear();
             c->inFlight.swap(c->pendingSend);
+            c->hasPending.store(false, std::memory_order_relaxed);
         }
         try {
             asio::async_write(c->socket, asio::buffer(c->inFlight),
@@ -342,6 +353,12 @@ struct GameSocket::Core : std::enable_shared_from_this<Core> {
     static constexpr int kLingerChecks = 64;
 
     void drainOrIdle(const ConnectionPtr& c, int checksLeft) {
+        if (checksLeft > 0 && !c->hasPending.load(std::memory_order_acquire)) {
+            asio::post(io, [self = shared_from_this(), c, checksLeft] {
+                self->drainOrIdle(c, checksLeft - 1);
+            });
+            return;
+        }
         {
             std::lock_guard sendLock(c->sendLock);
             if (c->pendingSend.empty()) {

@@ -154,6 +154,24 @@ TEST_F(GameSocketTest, BurstOfSendsKeepsCallOrder) {
     EXPECT_TRUE(receive(peer, expected.size()) == expected);
 }
 
+TEST_F(GameSocketTest, CloseInTheMiddleOfASendBurst) {
+    auto peer = connect();
+    std::thread reader([&] {
+        Bytes sink(1 << 16);
+        asio::error_code ec;
+        while (!ec) peer.read_some(asio::buffer(sink), ec);
+    });
+    const Bytes p(64, 0x33);
+    for (int i = 0; i < 20000; ++i) sock->Send(p);
+    sock->Close(1);
+    sock->Send(p);  // after Close: refused like any send while not connected
+    reader.join();
+    ASSERT_TRUE(rec.waitFor(2));
+    EXPECT_EQ(rec.codes(), (std::vector<int32_t>{GameSocket::Connected, GameSocket::Disconnect}));
+    // Once for the refused send; the aborted write of the burst may report it too.
+    EXPECT_GE(rec.countErrors("发送数据时连接已断开"), 1u);
+}
+
 TEST_F(GameSocketTest, ConnectWhileConnectedIsRefusedQuietly) {
     auto peer = connect();
     EXPECT_FALSE(sock->ConnectServer("127.0.0.1", server.port(), 1000));
