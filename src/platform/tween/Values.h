@@ -36,6 +36,9 @@ enum class ValueKind : uint8_t {
 
 // Four integer insets, as layouts use for padding and borders.
 struct RectOffset {
+    constexpr RectOffset() = default;
+    constexpr RectOffset(int32_t l, int32_t r, int32_t t, int32_t b)
+        : left(l), right(r), top(t), bottom(b) {}
     int32_t left = 0;
     int32_t right = 0;
     int32_t top = 0;
