@@ -16,16 +16,6 @@ RoutineScheduler::~RoutineScheduler() {
     stopEverything();
 }
 
-RoutineScheduler::Slot* RoutineScheduler::find(RoutineHandle h) {
-    if (!h || h.slot >= slots_.size()) return nullptr;
-    Slot& s = slots_[h.slot];
-    return s.live && s.generation == h.generation ? &s : nullptr;
-}
-
-const RoutineScheduler::Slot* RoutineScheduler::find(RoutineHandle h) const {
-    return const_cast<RoutineScheduler*>(this)->find(h);
-}
-
 bool RoutineScheduler::running(RoutineHandle handle) const {
     return find(handle) != nullptr;
 }

@@ -82,8 +82,12 @@ private:
         std::int64_t stamp;
     };
 
-    Slot* find(RoutineHandle h);
-    const Slot* find(RoutineHandle h) const;
+    Slot* find(RoutineHandle h) {
+        if (h.slot >= slots_.size()) return nullptr;
+        Slot& s = slots_[h.slot];
+        return s.live && s.generation == h.generation ? &s : nullptr;
+    }
+    const Slot* find(RoutineHandle h) const { return const_cast<RoutineScheduler*>(this)->find(h); }
     RoutineHandle allocate(Component* owner, Routine::Handle frame);
     void resume(RoutineHandle h);
     void afterResume(RoutineHandle h);
