@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -228,6 +230,34 @@ TEST_F(HttpClientTest, OnlyWebSchemesAreFollowed) {
     Client c;
     const Response r = get(c, req("file:///etc/hostname"));
     EXPECT_FALSE(r.received);
+}
+
+// A server with a self-signed certificate: the exchange must fail on verification.
+TEST(HttpTlsTest, UntrustedCertificateIsRefused) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("tavrin-http-tls-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string key = (dir / "key.pem").string(), cert = (dir / "cert.pem").string();
+    const std::string cmd =
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 "
+        "-nodes -days 1 -subj /CN=127.0.0.1 -keyout " +
+        key + " -out " + cert + " >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "no openssl command to make a certificate";
+    httplib::SSLServer tls(cert.c_str(), key.c_str());
+    ASSERT_TRUE(tls.is_valid());
+    tls.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("hi", "text/plain");
+    });
+    const int port = tls.bind_to_any_port("127.0.0.1");
+    std::thread t([&] { tls.listen_after_bind(); });
+    while (!tls.is_running()) std::this_thread::sleep_for(1ms);
+    Client c;
+    const Response r = c.perform(req("https://127.0.0.1:" + std::to_string(port) + "/hello", 5));
+    EXPECT_FALSE(r.received);
+    EXPECT_NE(r.error.find("certificate"), std::string::npos) << r.error;
+    tls.stop();
+    t.join();
+    std::filesystem::remove_all(dir);
 }
 
 TEST(HttpFormEncodeTest, EncodesReservedBytes) {
