@@ -316,10 +316,17 @@ struct Stack<engine::Ref<T>> : SimpleHolder<engine::Ref<T>> {
 template <class T>
 using Decay = std::remove_cv_t<std::remove_reference_t<T>>;
 
-// Pushes any value whose Stack can push it; returns the number of values pushed.
+// Pushes any value whose Stack can push it; returns the number of values pushed. A registered
+// class handed over by value (a function's result, a temporary) becomes an owned copy: a
+// borrowed pointer to it would dangle as soon as the call returns.
 template <class T>
 int push(lua_State* L, T&& v) {
     using D = Decay<T>;
+    if constexpr (!std::is_lvalue_reference_v<T> && std::is_base_of_v<ClassStack<D>, Stack<D>> &&
+                  !kIsEngineObject<D> && std::is_move_constructible_v<D>) {
+        pushNew<D>(L, std::move(v));
+        return 1;
+    }
     Stack<D>::push(L, std::forward<T>(v));
     if constexpr (requires { Stack<D>::kCount; })
         return Stack<D>::kCount;

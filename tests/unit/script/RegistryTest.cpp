@@ -208,6 +208,33 @@ TEST_F(RegistryTest, PreloadEntriesBindOnFirstUse) {
     EXPECT_EQ(bound, 1);
 }
 
+struct Note {
+    std::string text;
+    static Note make(std::string t) { return Note{std::move(t) + std::string(40, '!')}; }
+    static Note& shared() {
+        static Note n{"shared"};
+        return n;
+    }
+};
+
+TEST_F(RegistryTest, ResultsByValueAreOwnedAndReferencesAreBorrowed) {
+    s.registry()
+        .cls<Note>("Note")
+        .variable<&Note::text>("text")
+        .function<&Note::make>("Make")
+        .function<&Note::shared>("Shared")
+        .end();
+    // A temporary returned by value must outlive the call (ASan catches a dangling borrow).
+    s.run(R"lua(
+        local a = Note.Make("a")
+        local junk = {}
+        for i = 1, 200 do junk[i] = Note.Make(tostring(i)) end
+        assert(a.text == "a" .. string.rep("!", 40), a.text)
+        Note.Shared().text = "changed"
+    )lua");
+    EXPECT_EQ(Note::shared().text, "changed");
+}
+
 TEST_F(RegistryTest, ForeignUserdataIsRejectedNotTrusted) {
     // LPeg patterns and sockets are userdata too; none may pass as a Gadget.
     s.openNativeLibraries();
