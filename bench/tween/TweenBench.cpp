@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/script/Delegate.h"
+#include "platform/script/State.h"
 #include "platform/tween/TweenManager.h"
+#include "platform/tween/TweenScript.h"
 
 namespace {
 
@@ -137,6 +140,58 @@ void BM_Sequences(benchmark::State& state) {
     benchmark::DoNotOptimize(calls);
 }
 
+// Script setters: 1,000 tweens whose setters are Lua functions, against calling the same Lua
+// functions through the same callbacks from a plain loop.
+constexpr int kScriptCount = 1000;
+constexpr const char* kScriptSetup = R"(
+    values = {}
+    setters = {}
+    for i = 1, 1000 do
+        setters[i] = function(v) values[i] = v end
+    end
+)";
+
+void BM_PlainScriptSetters(benchmark::State& state) {
+    script::State lua;
+    lua.doString(kScriptSetup, "bench");
+    std::vector<std::function<void(float)>> setters;
+    lua_State* L = lua.L();
+    lua_getglobal(L, "setters");
+    for (int i = 1; i <= kScriptCount; ++i) {
+        lua_rawgeti(L, -1, i);
+        std::function<void(float)> f;
+        script::Stack<std::function<void(float)>>::get(L, lua_gettop(L), f);
+        setters.push_back(std::move(f));
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    double elapsed = 0;
+    for (auto _ : state) {
+        elapsed += kFrame;
+        const float v = static_cast<float>(elapsed / 1000);
+        for (auto& set : setters) set(v);
+    }
+}
+
+void BM_ScriptTweens(benchmark::State& state) {
+    tween::TweenManager tweens;
+    script::State lua;
+    script::Registry r = lua.registry();
+    tween::registerTweens(r, tweens);
+    lua.doString(kScriptSetup, "bench");
+    lua.doString(R"(
+        for i = 1, 1000 do
+            Tween.FromTo(setters[i], 0, 1, 1000):SetEase(Ease.Linear):SetLoops(-1)
+        end
+    )",
+                 "bench");
+    for (auto _ : state) tweens.update(tween::UpdateType::Normal, kFrame, kFrame);
+    state.counters["tweens"] = static_cast<double>(tweens.playingCount());
+}
+
+BENCHMARK(BM_PlainScriptSetters);
+BENCHMARK(BM_ScriptTweens);
+
 constexpr int kLinear = static_cast<int>(tween::Ease::Linear);
 constexpr int kOutQuad = static_cast<int>(tween::Ease::OutQuad);
 
@@ -160,6 +215,11 @@ public:
         const char* pairs[][2] = {{"BM_TweensPointer", "BM_PlainPointer"},
                                   {"BM_TweensFunctionPointer", "BM_PlainFunctionPointer"},
                                   {"BM_TweensStdFunction", "BM_PlainStdFunction"}};
+        const auto st = times_.find("BM_ScriptTweens");
+        const auto sb = times_.find("BM_PlainScriptSetters");
+        if (st != times_.end() && sb != times_.end() && sb->second > 0)
+            std::printf("ratio BM_ScriptTweens / BM_PlainScriptSetters = %.2f\n",
+                        st->second / sb->second);
         for (const auto& pair : pairs) {
             for (int ease : {kLinear, kOutQuad}) {
                 std::string suffix(1, '/');
