@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "boot/AbLuaMgr.h"
 #include "boot/ScriptRegistration.h"
 #include "platform/engine/AppInfo.h"
 #include "platform/engine/AsyncOperation.h"
@@ -147,16 +148,9 @@ void LuaMgr::InitLuaPath() {
 }
 
 void LuaMgr::installReader() {
-    // The editors read loose files along the search paths, and so does a Windows player
-    // given a search-path file.
-    if (engine().app().isEditor() || !lua->files().searchPaths().empty()) return;
-    // Device identities read scripts from script bundles only; this build has no reader for
-    // them, so say so instead of reading loose files a device would never have.
-    lua->files().setReader([](const std::string& fileName, bool) -> std::optional<script::Bytes> {
-        throw script::LuaError("cannot read script '" + fileName +
-                               "': no script bundle reader in this build (use an editor "
-                               "platform to run loose script files)");
-    });
+    // Every identity reads through the script bundle reader's hook; it serves loose files
+    // itself where the identity allows them.
+    AbLuaMgr::Install(engine(), *lua);
 }
 
 void LuaMgr::StartLooper() {
@@ -227,6 +221,7 @@ void LuaMgr::onDestroy() {
     if (auto* looper = loop.get()) engine().destroyImmediate(*looper);
     loop = {};
     if (lua) {
+        AbLuaMgr::Uninstall();
         lua->close();
         lua.reset();
     }

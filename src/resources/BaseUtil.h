@@ -11,10 +11,8 @@
 #include <vector>
 
 #include "platform/engine/AppInfo.h"
-
-namespace engine {
-class AssetBundle;
-}
+#include "platform/engine/AssetBundle.h"
+#include "platform/engine/Ref.h"
 
 namespace resources {
 
@@ -70,7 +68,7 @@ public:
 
     // Script files out of loaded bundles; none when the asset or the bundle is missing.
     static std::optional<Bytes> ReadLuaFromAb(engine::AssetBundle* ab, std::string_view fileName);
-    using BundleDict = std::unordered_map<std::string, engine::AssetBundle*>;
+    using BundleDict = std::unordered_map<std::string, engine::Ref<engine::AssetBundle>>;
     static std::optional<Bytes> ReadLuaFromAbDict(const BundleDict& abDict,
                                                   const std::string& abName,
                                                   std::string_view fileName);

@@ -21,7 +21,7 @@ std::optional<Bytes> BaseUtil::ReadLuaFromAbDict(const BundleDict& abDict,
                                                  std::string_view fileName) {
     auto it = abDict.find(abName);
     if (it == abDict.end()) return std::nullopt;
-    return ReadLuaFromAb(it->second, fileName);
+    return ReadLuaFromAb(it->second.get(), fileName);
 }
 
 }  // namespace resources
