@@ -168,10 +168,11 @@ return { FirstInit = function() Engine.Quit(0) end }
     const int b = lineIndex(err, "[I] 加入本地路径 = " + second.string());
     EXPECT_GE(a, 0) << r.err;
     EXPECT_GT(b, a);
-    // Without the file a player has no script source in this build: a clear start-up error.
+    // Without the file a player reads script bundles, and there is no package here: a clear
+    // start-up error.
     ClientResult none = tree.run("windows-player");
     EXPECT_EQ(none.status, 1);
-    EXPECT_THAT(none.err, HasSubstr("no script bundle reader"));
+    EXPECT_THAT(none.err, HasSubstr("cannot open tavrin.lua"));
 }
 
 TEST(BootScript, DeviceIdentitiesFailStartUpClearlyWithoutBundles) {
@@ -181,7 +182,8 @@ TEST(BootScript, DeviceIdentitiesFailStartUpClearlyWithoutBundles) {
         SCOPED_TRACE(platform);
         ClientResult r = tree.run(platform);
         EXPECT_EQ(r.status, 1);
-        EXPECT_THAT(r.err, HasSubstr("no script bundle reader"));
+        EXPECT_THAT(r.err, HasSubstr("加载资源包失败，加载的文件名 = tavrin.lua"));
+        EXPECT_THAT(r.err, HasSubstr("cannot open tavrin.lua"));
     }
 }
 
