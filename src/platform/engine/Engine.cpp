@@ -282,6 +282,16 @@ void Engine::destroy(Object& object) {
     }
 }
 
+static Routine destroyLater(Engine* engine, Ref<Object> target, double delaySeconds) {
+    co_await waitSeconds(delaySeconds);
+    if (Object* o = target.get()) engine->destroy(*o);
+}
+
+void Engine::destroy(Object& object, double delaySeconds) {
+    if (delaySeconds <= 0) return destroy(object);
+    if (object.registered()) startRoutine(destroyLater(this, Ref<Object>(object), delaySeconds));
+}
+
 void Engine::destroyImmediate(Object& object) {
     if (!object.registered()) return;
     if (auto* o = dynamic_cast<SceneObject*>(&object))

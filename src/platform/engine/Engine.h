@@ -86,6 +86,8 @@ public:
     // Destroys a scene object (with its children) or a component at the end of the frame;
     // from this call on it is no longer called by the frame loop. Handles empty when it goes.
     void destroy(Object& object);
+    // As destroy(), once `delaySeconds` of game time have passed (nothing if it is gone by then).
+    void destroy(Object& object, double delaySeconds);
     // Destroys at once: onDisable / onDestroy run before this returns and handles empty.
     void destroyImmediate(Object& object);
 

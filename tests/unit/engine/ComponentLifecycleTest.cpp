@@ -37,6 +37,24 @@ TEST_F(ComponentLifecycle, FullOrderOverOneLife) {
         << "not called in the frame it was destroyed";
 }
 
+TEST_F(ComponentLifecycle, DelayedDestroyWaitsGameTime) {
+    e.clock().setTargetFrameRate(10);
+    SceneObject& o = e.createObject("o");
+    o.addComponent<Recorder>(&ev, "o");
+    Ref<SceneObject> ref = o.ref();
+    e.destroy(o, 0.35);
+    e.runFrames(3);
+    EXPECT_TRUE(ref);
+    e.runFrame();  // game time reaches 0.4
+    EXPECT_FALSE(ref);
+    EXPECT_EQ("o.onDestroy", ev.back());
+    SceneObject& gone = e.createObject("gone");
+    e.destroy(gone, 0.1);
+    e.destroyImmediate(gone);
+    e.runFrames(3);  // the pending delayed destroy finds nothing
+    EXPECT_EQ(0u, e.routines().count());
+}
+
 TEST_F(ComponentLifecycle, ComponentsRunInOrderAddedAcrossObjects) {
     SceneObject& a = e.createObject("a");
     SceneObject& b = e.createObject("b");
