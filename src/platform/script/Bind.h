@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <exception>
 #include <tuple>
 #include <type_traits>
@@ -172,8 +173,13 @@ int constructInPlace(lua_State* L) noexcept {
 // A bound single-overload function: the status check is the only cost over a hand-written one.
 template <auto F>
 int bound(lua_State* L) {
+#ifndef NDEBUG
+    const int top = lua_gettop(L);
+#endif
     int n = detail::invoke<F>(L);
     if (n < 0) raiseStatus(L, n);
+    // The arguments stay as they were; only the results are added.
+    assert(lua_gettop(L) == top + n && "binding left the Lua stack unbalanced");
     return n;
 }
 
@@ -294,8 +300,12 @@ int setPropertyImpl(lua_State* L) noexcept {
 
 template <int (*Impl)(lua_State*) noexcept>
 int variableEntry(lua_State* L) {
+#ifndef NDEBUG
+    const int top = lua_gettop(L);
+#endif
     int n = Impl(L);
     if (n < 0) raiseVariable(L, n);
+    assert(lua_gettop(L) == top + n && "binding left the Lua stack unbalanced");
     return n;
 }
 }  // namespace detail

@@ -1,4 +1,5 @@
 // The binding layer's plumbing: class ids, the live-box set, boxes, errors at the boundary.
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,10 +128,17 @@ void raiseStatus(lua_State* L, int status) {
 
 int dispatchOverloads(lua_State* L) {
     auto* info = static_cast<const BindInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+#ifndef NDEBUG
+    const int top = lua_gettop(L);
+#endif
     for (lua_CFunction f : info->overloads) {
         int n = f(L);
-        if (n == kBadArguments) continue;
+        if (n == kBadArguments) {
+            assert(lua_gettop(L) == top && "a rejected overload left values on the stack");
+            continue;
+        }
         if (n < 0) raiseStatus(L, n);
+        assert(lua_gettop(L) == top + n && "binding left the Lua stack unbalanced");
         return n;
     }
     raiseStatus(L, kBadArguments);

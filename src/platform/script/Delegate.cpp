@@ -53,8 +53,10 @@ int construct(lua_State* L) {
     auto* f = static_cast<const DelegateFactory*>(lua_touserdata(L, lua_upvalueindex(1)));
     bool withSelf = lua_gettop(L) >= 2 && !lua_isnil(L, 2);
     if (!lua_isnoneornil(L, 1) && !lua_isfunction(L, 1)) {
-        std::string text = "invalid arguments to method: " + f->name;
-        lua_pushlstring(L, text.data(), text.size());
+        {
+            std::string text = "invalid arguments to method: " + f->name;
+            lua_pushlstring(L, text.data(), text.size());
+        }  // no C++ object may be alive across the error's longjmp
         lua_error(L);
     }
     return f->create(L, 1, 2, withSelf);

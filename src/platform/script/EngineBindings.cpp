@@ -392,7 +392,17 @@ engine::Object* anyObject(lua_State* L, int idx) {
              : nullptr;
 }
 int engineDestroy(lua_State* L) {
-    if (engine::Object* o = anyObject(L, 1)) eng(L).destroy(*o);
+    engine::Object* o = anyObject(L, 1);
+    int status = 0;
+    if (o) {
+        try {
+            eng(L).destroy(*o);
+        } catch (const std::exception& e) {
+            setPendingError(e.what());
+            status = kException;
+        }
+    }
+    if (status) raiseStatus(L, status);
     return 0;
 }
 int engineDestroyImmediate(lua_State* L) {

@@ -73,8 +73,8 @@ int indexDispatch(lua_State* L) {
     return 1;
 }
 
-[[noreturn]] void raiseText(lua_State* L, const std::string& text) {
-    lua_pushlstring(L, text.data(), text.size());
+[[noreturn]] void raiseText(lua_State* L, const char* text) {
+    lua_pushstring(L, text);
     lua_error(L);
     std::abort();
 }
