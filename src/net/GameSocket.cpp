@@ -62,8 +62,9 @@ struct Connection {
     std::vector<tcp::endpoint> endpoints;  // of the first resolved address's family
     size_t nextEndpoint = 0;
     std::array<uint8_t, GameSocket::MAX_BUFF_READ> byteReadBuffer;
-    FrameCutter cutter;             // receive stream; network thread only
-    std::vector<uint8_t> inFlight;  // the bytes of the write in progress; network thread
+    FrameCutter cutter;                   // receive stream; network thread only
+    std::vector<ByteBufferPtr> received;  // frames of the current read; network thread only
+    std::vector<uint8_t> inFlight;        // the bytes of the write in progress; network thread
 
     // The send queue has a small lock of its own: Send only ever contends with the hand-over
     // at the start of each write, never with reads, connects or the write itself. It sits on
@@ -238,18 +239,24 @@ struct GameSocket::Core : std::enable_shared_from_this<Core> {
             }
         }
         // Frame cutting runs outside the lock: the receive stream belongs to this read chain.
-        std::vector<std::vector<uint8_t>> frames;
+        // The event buffers are made here too; the lock is held only to post them.
+        std::vector<ByteBufferPtr>& frames = c->received;
+        frames.clear();
         std::string failure;
         try {
             c->cutter.feed(c->byteReadBuffer.data(), n, [&frames](std::vector<uint8_t>&& payload) {
-                frames.push_back(std::move(payload));
+                auto b = std::make_shared<ByteBuffer>(std::move(payload));
+                b->setMsgType(RecvMsg);
+                frames.push_back(std::move(b));
             });
         } catch (const std::exception& e) {
             failure = e.what();
         }
         Lock lock(mutex);
         if (!isCurrent(c) || !bConnected) return;  // closed while cutting: Disconnect is out
-        for (auto& f : frames) post(RecvMsg, &f);
+        if (!detached && hooks.post)
+            for (auto& b : frames) hooks.post(nSokcetIndex, std::move(b));
+        frames.clear();
         if (!failure.empty()) {
             logError("读取数据异常：" + failure);
             closeLocked(14);
