@@ -132,9 +132,10 @@ TEST_F(ResMgrLoad, TwoAsyncLoadsInOneFrameShareOneFileLoadAndCallBackInOrder) {
     auto cb = [&](engine::Object* o, const std::string& p) {
         calls.emplace_back(o, p + "#" + std::to_string(calls.size()));
     };
+    const std::size_t before = eng.assets().pendingOperations();
     ResMgr::LoadAnyAsync("Lone.txt", cb, 0, false, true);
     ResMgr::LoadAnyAsync("Lone.txt", cb, 0, false, true);
-    EXPECT_EQ(eng.assets().pendingOperations(), 1u);  // one file load for both
+    EXPECT_EQ(eng.assets().pendingOperations(), before + 1);  // one file load for both
     runUntil([&] { return calls.size() == 2; });
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].second, "Lone.txt#0");
@@ -352,8 +353,8 @@ TEST_F(ResMgrLoad, EmptySceneCallsBackAtOnceAndLoadsNothing) {
         EXPECT_EQ(calls[0].first, 1);
         EXPECT_EQ(calls[0].second, name);
     }
-    EXPECT_EQ(eng.assets().pendingOperations(), 0u);
     EXPECT_EQ(mgr->recordCount(), 0u);
+    EXPECT_EQ(mgr->loadsInFlight(), 0u);
     EXPECT_FALSE(ResMgr::IsBuildScene("empty"));
     EXPECT_FALSE(ResMgr::IsBuildScene("Empty/City"));
     EXPECT_TRUE(ResMgr::IsBuildScene("a/b/Empty"));
