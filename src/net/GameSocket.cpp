@@ -117,11 +117,11 @@ struct GameSocket::Core : std::enable_shared_from_this<Core> {
         if (!detached && hooks.logError) hooks.logError(line);
     }
 
-    // OnMsgEvent: an empty write-mode buffer, or a read-mode one over the payload.
-    void post(int32_t type, std::vector<uint8_t>* payload = nullptr) {
+    // OnMsgEvent for the events without a payload: an empty write-mode buffer. (Received
+    // frames are posted as read-mode buffers by onRead.)
+    void post(int32_t type) {
         if (detached || !hooks.post) return;
-        auto buffer = payload ? std::make_shared<ByteBuffer>(std::move(*payload))
-                              : std::make_shared<ByteBuffer>();
+        auto buffer = std::make_shared<ByteBuffer>();
         buffer->setMsgType(type);
         hooks.post(nSokcetIndex, std::move(buffer));
     }

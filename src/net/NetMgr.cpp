@@ -96,14 +96,22 @@ GameSocket::Hooks NetMgr::socketHooks() {
 NetMgr::NetMgr() = default;
 
 NetMgr::~NetMgr() {
-    if (Instance() == this) onDestroy();
+    // Normally onDestroy has run; this only makes sure no socket thread can reach a dead
+    // manager.
+    {
+        std::lock_guard lock(m_lockObject);
+        NetMgr* self = this;
+        gInstance.compare_exchange_strong(self, nullptr);
+    }
+    std::lock_guard lock(logMutex_);
+    if (myLog_ && log_ == myLog_) log_ = nullptr;
 }
 
 void NetMgr::awake() {
     http_ = std::make_unique<http::Client>(startupOptions());
     {
         std::lock_guard lock(logMutex_);
-        log_ = &engine().log();
+        log_ = myLog_ = &engine().log();
     }
     {
         std::lock_guard lock(m_lockObject);
@@ -114,17 +122,17 @@ void NetMgr::awake() {
 }
 
 void NetMgr::onDestroy() {
-    if (Instance() != this) return;
     {
         std::lock_guard lock(m_lockObject);
-        gInstance.store(nullptr, std::memory_order_release);
+        NetMgr* self = this;
+        gInstance.compare_exchange_strong(self, nullptr);
         mNetMsg.clear();
     }
     // Sockets go quietly; their late completions find no manager to post to.
     socketsDict.clear();
     {
         std::lock_guard lock(logMutex_);
-        if (log_ == &engine().log()) log_ = nullptr;
+        if (log_ == myLog_) log_ = nullptr;
     }
     if (pollCallback_) engine().removeFrameCallback(pollCallback_);
     pollCallback_ = 0;

@@ -126,6 +126,7 @@ private:
     std::vector<Msg> delivering_;  // main thread: the batch being delivered
     std::unique_ptr<http::Client> http_;
     int pollCallback_ = 0;
+    engine::Log* myLog_ = nullptr;
 };
 
 }  // namespace net
