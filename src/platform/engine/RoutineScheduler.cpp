@@ -42,7 +42,10 @@ RoutineHandle RoutineScheduler::allocate(Component* owner, Routine::Handle frame
     p.scheduler = this;
     p.slot = index;
     p.generation = s.generation;
-    if (owner) owner->routines_.push_back(h);
+    if (owner) {
+        s.ownerIndex = static_cast<std::uint32_t>(owner->routines_.size());
+        owner->routines_.push_back(h);
+    }
     return h;
 }
 
@@ -91,11 +94,13 @@ void RoutineScheduler::finish(RoutineHandle h, bool completed) {
     RoutineHandle child = s->nestedChild;
     std::vector<RoutineHandle> waiters = std::move(s->waiters);
     if (Component* owner = s->owner) {
+        // Swap-remove by the stored index: a component may own thousands of routines.
         auto& list = owner->routines_;
-        auto it = std::find(list.begin(), list.end(), h);
-        if (it != list.end()) {
-            *it = list.back();
+        std::uint32_t at = s->ownerIndex;
+        if (at < list.size() && list[at] == h) {
+            list[at] = list.back();
             list.pop_back();
+            if (at < list.size()) slots_[list[at].slot].ownerIndex = at;
         }
     }
     release(h.slot);

@@ -286,6 +286,28 @@ TEST_F(Routines, ExceptionEndsTheRoutineAndIsLogged) {
     EXPECT_TRUE(q.captured->contains("[E] routine ended by an exception: bad step"));
 }
 
+TEST_F(Routines, OwnerBookkeepingSurvivesOutOfOrderEndings) {
+    std::vector<RoutineHandle> handles;
+    for (int i = 0; i < 50; ++i)
+        handles.push_back(comp.startRoutine([](int frames) -> Routine {
+            for (int f = 0; f < frames; ++f) co_await nextFrame();
+        }((i * 7) % 11 + 1)));
+    for (int i = 0; i < 50; i += 5) comp.stopRoutine(handles[i]);
+    std::size_t expected = 40;
+    EXPECT_EQ(expected, comp.routineCount());
+    for (int frame = 1; frame <= 11; ++frame) {
+        e.runFrame();
+        expected = 0;
+        for (int i = 0; i < 50; ++i) {
+            bool alive = i % 5 != 0 && (i * 7) % 11 + 1 > frame;
+            EXPECT_EQ(alive, e.routines().running(handles[i])) << i << " at " << frame;
+            expected += alive;
+        }
+        EXPECT_EQ(expected, comp.routineCount());
+    }
+    EXPECT_EQ(0u, e.routines().count());
+}
+
 TEST_F(Routines, ManySleepersWakeInDueOrder) {
     Events order;
     for (int i = 9; i >= 0; --i)
