@@ -3,7 +3,8 @@
 // Each pair runs the same Lua loop in one State; the hand-written side uses the form a careful
 // author would write without a binding layer (a plain lua_CFunction, an unchecked method in a
 // metatable's __index table, a plain __index / __newindex C function, a raw lua_pcall through a
-// registry reference). After the run the ratios binding / hand-written are printed.
+// registry reference). After the run the ratios binding / hand-written are printed, from the
+// fastest repetition of each (run with --benchmark_repetitions=N on a busy machine).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -253,7 +254,11 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration) continue;
-            times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+            // The fastest repetition: the least disturbed by other work on the machine.
+            std::string name = r.run_name.function_name;
+            double t = r.GetAdjustedRealTime();
+            auto it = times_.find(name);
+            if (it == times_.end() || t < it->second) times_[name] = t;
         }
     }
     void Finalize() override {

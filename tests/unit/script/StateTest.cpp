@@ -165,6 +165,14 @@ TEST(StateHandles, ScriptErrorsInCallsCarryTheTraceAndKeepTheStackBalanced) {
         EXPECT_THAT(e.what(), HasSubstr("stack traceback"));
     }
     EXPECT_EQ(lua_gettop(s.L()), 0);
+    try {
+        f.invoke<void>("typed");
+        FAIL();
+    } catch (const LuaError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("bad typed"));
+        EXPECT_THAT(e.what(), HasSubstr("stack traceback"));
+    }
+    EXPECT_EQ(lua_gettop(s.L()), 0);
     s.run("function Text() return 'x' end");
     EXPECT_THROW(s.getFunction("Text").invoke<bool>(), LuaError);
     EXPECT_EQ(lua_gettop(s.L()), 0);
