@@ -15,6 +15,10 @@
 #include "platform/tween/TweenManager.h"
 #include "platform/tween/TweenScript.h"
 
+#if __has_include("resources/ResourcesScript.h")
+#include "resources/ResourcesScript.h"
+#define TAVRIN_BOOT_HAS_RESOURCES_SCRIPT 1
+#endif
 #if __has_include("net/NetScript.h")
 #include "net/NetScript.h"
 #define TAVRIN_BOOT_HAS_NET_SCRIPT 1
@@ -34,6 +38,12 @@ void registerTweening(script::Registry& r, engine::Engine&) {
         tween::registerTweens(r, *manager);
 }
 
+#ifdef TAVRIN_BOOT_HAS_RESOURCES_SCRIPT
+void registerResources(script::Registry& r, engine::Engine&) {
+    resources::registerScriptClasses(r);
+}
+#endif
+
 #ifdef TAVRIN_BOOT_HAS_NET_SCRIPT
 void registerNet(script::Registry& r, engine::Engine&) {
     net::registerScriptClasses(r);
@@ -44,6 +54,9 @@ const ScriptRegistration kRegistrations[] = {
     {"engine", &registerEngine},
     {"tween", &registerTweening},
     {"boot", &registerBootClasses},
+#ifdef TAVRIN_BOOT_HAS_RESOURCES_SCRIPT
+    {"resources", &registerResources},
+#endif
 #ifdef TAVRIN_BOOT_HAS_NET_SCRIPT
     {"net", &registerNet},
 #endif
