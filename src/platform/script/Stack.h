@@ -133,6 +133,12 @@ struct Stack<const char*> : SimpleHolder<const char*> {
     }
 };
 
+// String literals passed as arguments from C++.
+template <std::size_t N>
+struct Stack<char[N]> {
+    static void push(lua_State* L, const char* v) { lua_pushstring(L, v); }
+};
+
 template <>
 struct Stack<Bytes> : SimpleHolder<Bytes> {
     static void push(lua_State* L, const Bytes& v) {
