@@ -144,6 +144,41 @@ return { FirstInit = function() Engine.Quit(0) end }
     }
 }
 
+#ifdef TAVRIN_PACK_BINARY
+// Device identities read the scripts from the package's script bundles.
+TEST(BootScript, PlatformCodeAndBaseVersionPerPackagedIdentity) {
+    struct Case {
+        const char* platform;
+        const char* line;
+    };
+    // An Android package is the application archive itself, which the package tool does not
+    // write; its code is checked in the unit tests.
+    const Case cases[] = {
+        {"iphone", "2 01.01.01"},
+        {"linux-player", "-3 01.01.01"},
+        {"windows-player", "0 01.01.01"},
+    };
+    ClientTree tree;
+    tree.file(tree.root() / "src/lua/UpdateEnter.lua", R"(
+print(Tavrin.GameMgr.GetCurPlatform() .. " " .. Tavrin.GameMgr.GetLocalVersion())
+return { FirstInit = function() Engine.Quit(0) end }
+)");
+    ClientResult pack = runProgram(
+        TAVRIN_PACK_BINARY,
+        {(tree.root() / "src").string(), "--out", tree.dataDir().string(), "--runtime-lua",
+         (std::filesystem::path(TAVRIN_SOURCE_DIR) / "lua").string(), "--quiet"},
+        tree.root());
+    ASSERT_EQ(pack.status, 0) << pack.err;
+    std::filesystem::remove_all(tree.scriptDir());  // nothing loose left to read
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.platform);
+        ClientResult r = tree.run(c.platform);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.outLines(), std::vector<std::string>{c.line});
+    }
+}
+#endif
+
 TEST(BootScript, WindowsPlayerSearchesTheLinesOfItsSearchPathFileInOrder) {
     ClientTree tree;
     const auto first = tree.root() / "first", second = tree.root() / "second";

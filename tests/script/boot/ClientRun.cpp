@@ -36,11 +36,12 @@ std::string slurp(const fs::path& path) {
     return s.str();
 }
 
-ClientResult spawnClient(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                         const fs::path& cwd, const fs::path& outDir) {
+ClientResult spawnProgram(const std::string& program, const std::vector<std::string>& args,
+                          const std::vector<std::string>& env, const fs::path& cwd,
+                          const fs::path& outDir) {
     fs::create_directories(outDir);
     const fs::path outFile = outDir / "stdout.txt", errFile = outDir / "stderr.txt";
-    std::vector<std::string> argv{TAVRIN_CLIENT_BINARY};
+    std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
     for (auto& a : argv) cargv.push_back(a.data());
@@ -117,11 +118,16 @@ ClientResult ClientTree::run(const std::string& platform, const std::vector<std:
                                  "--cache-dir",      (root_ / "cache").string(),
                                  "--platform",       platform};
     all.insert(all.end(), args.begin(), args.end());
-    return spawnClient(all, env, cwd.empty() ? root_ : cwd, root_ / "run");
+    return spawnProgram(TAVRIN_CLIENT_BINARY, all, env, cwd.empty() ? root_ : cwd, root_ / "run");
+}
+
+ClientResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                        const fs::path& cwd) {
+    return spawnProgram(program, args, {}, cwd, cwd / "run");
 }
 
 ClientResult runClient(const std::vector<std::string>& args, const fs::path& cwd) {
-    return spawnClient(args, {}, cwd, cwd / "run");
+    return runProgram(TAVRIN_CLIENT_BINARY, args, cwd);
 }
 
 }  // namespace boot_test

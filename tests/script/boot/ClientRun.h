@@ -45,6 +45,10 @@ private:
     std::filesystem::path root_;
 };
 
+// Runs any program with `args` in `cwd`; stdout and stderr are collected apart.
+ClientResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                        const std::filesystem::path& cwd);
+
 // Runs the client binary with exactly `args` (no directories added).
 ClientResult runClient(const std::vector<std::string>& args, const std::filesystem::path& cwd);
 
