@@ -8,8 +8,10 @@
 
 namespace script {
 
+// The engine calls onDestroy (which unbinds) whenever it destroys a component; a Looper
+// deleted during the engine's own teardown must not call back into it.
 Looper::~Looper() {
-    unbind();
+    callbacks_.clear();
 }
 
 void Looper::bind(State& state) {
