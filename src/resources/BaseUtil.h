@@ -14,6 +14,11 @@
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/Ref.h"
 
+namespace script {
+class FunctionRef;
+class Value;
+}  // namespace script
+
 namespace resources {
 
 // Raw bytes (the same type as the engine's asset bytes).
@@ -62,6 +67,13 @@ public:
     static std::string LuaAbName(std::string_view preDir, std::string_view fileName);
     static std::string ToAbResName(std::string_view fileName);
     static std::string MyEndsWith(std::string_view name, std::string_view suffix);
+
+    // One-shot callback: calls `func` (when set) with `args`, releases it, returns its results;
+    // none without a function. CallFunc2 keeps `func` for further calls (progress reports).
+    static std::optional<std::vector<script::Value>> CallFunc(
+        script::FunctionRef& func, const std::vector<script::Value>& args);
+    static std::optional<std::vector<script::Value>> CallFunc2(
+        const script::FunctionRef& func, const std::vector<script::Value>& args);
 
     static bool UseMd5FileName() { return useMd5FileName; }
     static void SetUseMd5FileName(bool on) { useMd5FileName = on; }

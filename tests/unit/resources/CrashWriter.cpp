@@ -1,6 +1,7 @@
 // Helper process for the crash-safety test: replaces one update file over and over, alternating
 // two contents, until it is killed. Usage: resources_crash_writer DATA_DIR NAME
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "CrashPayloads.h"
@@ -18,7 +19,13 @@ int main(int argc, char** argv) {
     app.setStreamingAssetsDir(data + "/StreamingAssets");
     resources::BaseUtil::Attach(app);
     const auto payloads = restest::crashPayloads();
-    // The other content first, so that even an early kill can leave either of the two.
-    for (std::size_t i = 1;; ++i)
+    // Starts with the content the file does not hold, so every completed write flips it.
+    const std::string path = resources::BaseUtil::ResUpdateDataPath() + argv[2];
+    std::size_t first = 0;
+    try {
+        first = resources::BaseUtil::md5file(path) == resources::BaseUtil::md5(payloads[0]) ? 1 : 0;
+    } catch (const std::exception&) {
+    }
+    for (std::size_t i = first;; ++i)
         resources::BaseUtil::SaveFileToUpdateDir(argv[2], "data", payloads[i % 2]);
 }
