@@ -63,7 +63,9 @@ return { FirstInit = function() print("FirstInit") Engine.Quit(0) end }
     expected.push_back("frameRate 30");
     expected.push_back("FirstInit");
     EXPECT_EQ(r.outLines(), expected);
-    if (!absent.empty()) EXPECT_EQ(r.countErr("[W] managers not in this build: " + absent), 1);
+    if (!absent.empty()) {
+        EXPECT_EQ(r.countErr("[W] managers not in this build: " + absent), 1);
+    }
     const auto err = r.errLines();
     const int banner =
         lineIndex(err, "[I] -----------------------------游戏启动-----------------------------");
