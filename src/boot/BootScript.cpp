@@ -14,19 +14,12 @@
 #include "platform/engine/Engine.h"
 #include "platform/script/Registry.h"
 #include "platform/script/StateCore.h"
-#include "util/Util2.h"
 
 namespace boot {
 
 namespace {
 
 using Values = std::vector<script::Value>;
-
-engine::Engine& engineForScripts() {
-    engine::Engine* e = liveEngine();
-    if (!e) throw std::runtime_error("no game manager or script host is alive");
-    return *e;
-}
 
 // ---- GameMgr ----
 GameMgr* gameMgrInstance() {
@@ -64,17 +57,6 @@ int pushState(lua_State* L) {
     return 1;
 }
 
-// ---- Util2 (clock and packed content) ----
-std::string appContentPath() {
-    return util::Util2::AppContentPath(engineForScripts().app());
-}
-std::optional<script::Bytes> readBytes(const std::string& path) {
-    engine::Engine& e = engineForScripts();
-    std::optional<std::string> bytes = util::Util2::ReadBytes(e.app(), e.log(), path);
-    if (!bytes) return std::nullopt;
-    return script::Bytes(bytes->begin(), bytes->end());
-}
-
 }  // namespace
 
 void registerBootClasses(script::Registry& r, engine::Engine&) {
@@ -88,12 +70,6 @@ void registerBootClasses(script::Registry& r, engine::Engine&) {
         .component()
         .addable()
         .variable<&Delay::delayTime>("delayTime")
-        .end();
-    r.library("Util2")
-        .function<&util::Util2::NowSec>("NowSec")
-        .function<&util::Util2::NowSecMill>("NowSecMill")
-        .function<&appContentPath>("AppContentPath")
-        .function<&readBytes>("ReadBytes")
         .end();
 
     // Then the module of the core managers.

@@ -14,6 +14,7 @@
 #include "platform/script/State.h"
 #include "platform/tween/TweenManager.h"
 #include "platform/tween/TweenScript.h"
+#include "util/UtilScript.h"
 
 #if __has_include("resources/ResourcesScript.h")
 #include "resources/ResourcesScript.h"
@@ -38,6 +39,10 @@ void registerTweening(script::Registry& r, engine::Engine&) {
         tween::registerTweens(r, *manager);
 }
 
+void registerUtilities(script::Registry& r, engine::Engine&) {
+    util::registerScriptClasses(r);
+}
+
 #ifdef TAVRIN_BOOT_HAS_RESOURCES_SCRIPT
 void registerResources(script::Registry& r, engine::Engine&) {
     resources::registerScriptClasses(r);
@@ -54,6 +59,7 @@ const ScriptRegistration kRegistrations[] = {
     {"engine", &registerEngine},
     {"tween", &registerTweening},
     {"boot", &registerBootClasses},
+    {"util", &registerUtilities},
 #ifdef TAVRIN_BOOT_HAS_RESOURCES_SCRIPT
     {"resources", &registerResources},
 #endif

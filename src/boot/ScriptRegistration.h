@@ -26,8 +26,7 @@ std::span<const ScriptRegistration> frameworkRegistrations();
 /// "Register lua type cost time: {0}" with the elapsed real time in seconds.
 void registerFrameworkClasses(script::State& state, engine::Engine& engine);
 
-/// The boot subsystem's own classes: GameMgr, LuaMgr, LuaComponent, CallCSharp, Delay and the
-/// clock and content functions of Util2.
+/// The boot subsystem's own classes: GameMgr, LuaMgr, LuaComponent, CallCSharp and Delay.
 void registerBootClasses(script::Registry& registry, engine::Engine& engine);
 
 }  // namespace boot

@@ -1,0 +1,13 @@
+// Registration of the utility classes for scripts (Util2 at the global level).
+#pragma once
+
+namespace script {
+class Registry;
+}
+
+namespace util {
+
+// One registration for the whole Util2 table: a second library() call would replace it.
+void registerScriptClasses(script::Registry& registry);
+
+}  // namespace util
