@@ -17,6 +17,11 @@
 #include "resources/ResourceError.h"
 #include "resources/ScriptBundleNames.h"
 
+#if __has_include("net/NetMgr.h")
+#include "net/NetMgr.h"
+#define TAVRIN_ABLUA_HAS_NET 1
+#endif
+
 namespace fs = std::filesystem;
 using resources::BaseUtil;
 using resources::ResMgrSettings;
@@ -134,13 +139,18 @@ std::optional<Bytes> AbLuaMgr::ReadLuaFile(const std::string& fileName, bool _fo
 
 std::optional<std::string> AbLuaMgr::request(const std::string& url) const {
     if (textRequest) return textRequest(url);
+#ifdef TAVRIN_ABLUA_HAS_NET
+    // The network manager's blocking text request, when one runs (it logs its own failures).
+    if (net::NetMgr::Instance()) return net::NetMgr::GetTextByUrl("POST", url);
+#endif
+    // Without one (tools, tests), the same request made here, with the same failure line.
     http::Client client;
     http::Request req;
     req.method = "POST";
     req.url = url;
     req.timeoutSeconds = 10;
     http::Response res = client.perform(req);
-    if (!res.received || res.status < 200 || res.status >= 300) {
+    if (!res.received || res.status >= 400) {
         const std::string why =
             res.received ? "HTTP status " + std::to_string(res.status) : res.error;
         logError("Http请求异常，info = " + why + "，Url = " + url);
