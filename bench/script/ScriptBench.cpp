@@ -32,6 +32,12 @@ class Armor : public Health {
 public:
     int plates = 2;
 };
+// A plain class with methods only (no variables): its members come from a plain table.
+struct Tally {
+    double total = 0;
+    double damage(double d) { return total -= d; }
+};
+
 double add(double a, double b) {
     return a + b;
 }
@@ -77,6 +83,7 @@ struct Fixture {
     script::State s;
     Health* health = nullptr;
     Armor* armor = nullptr;
+    Tally counter;
     int rawFuncRef = LUA_NOREF;
     script::FunctionRef func;
 
@@ -93,6 +100,9 @@ struct Fixture {
             .variable<&Health::hp>("hp")
             .function<&Health::damage>("Damage")
             .function<&Health::getTransform>("GetTransform")
+            .end()
+            .cls<Tally>("Tally")
+            .function<&Tally::damage>("Damage")
             .end()
             .cls<Armor>("Armor")
             .base<Health>()
@@ -144,6 +154,8 @@ struct Fixture {
         lua_pop(L, 1);
         script::push(L, health);
         lua_setglobal(L, "health");
+        script::push(L, &counter);
+        lua_setglobal(L, "counter");
         script::push(L, armor);
         lua_setglobal(L, "armor");
         s.doString("function Sum(a, b) return a + b end");
@@ -211,6 +223,7 @@ LOOP_BENCH(StaticCall_Hand, "local f = rawAdd", "x = f(i, 2)");
 LOOP_BENCH(StaticCall_Binding, "local f = B.Add", "x = f(i, 2)");
 LOOP_BENCH(MemberCall_Hand, "local o = rawMethods", "x = o:Damage(0.001)");
 LOOP_BENCH(MemberCall_Binding, "local o = health", "x = o:Damage(0.001)");
+LOOP_BENCH(MemberCallPlainClass_Binding, "local o = counter", "x = o:Damage(0.001)");
 LOOP_BENCH(VariableGet_Hand, "local o = rawVars", "x = o.hp");
 LOOP_BENCH(VariableGet_Binding, "local o = health", "x = o.hp");
 LOOP_BENCH(VariableSet_Hand, "local o = rawVars", "o.hp = i");
@@ -272,6 +285,7 @@ public:
             auto cut = name.find("_Binding");
             if (cut == std::string::npos) continue;
             std::string base = name.substr(0, cut);
+            if (base == "MemberCallPlainClass") base = "MemberCall";
             auto hand = times_.find(base + "_Hand");
             if (hand == times_.end() || hand->second <= 0) continue;
             std::printf("  %-30s %.3f\n", name.substr(0, cut).c_str(), t / hand->second);

@@ -65,12 +65,19 @@ int indexMiss(lua_State* L);
 // call), then the class table. Upvalues: the class table, the ClassRuntime.
 int indexDispatch(lua_State* L) {
     auto* rt = static_cast<ClassRuntime*>(lua_touserdata(L, lua_upvalueindex(2)));
-    if (ClassRuntime::Var* v = rt->vars.find(lua_tolstring(L, 2, nullptr)))
+    const char* key = lua_tolstring(L, 2, nullptr);
+    if (ClassRuntime::Var* v = rt->vars.find(key))
         if (v->get) return v->get(L);
-    lua_pushvalue(L, 2);
+    // __index gets exactly (object, key): rawget takes the key from the top.
     lua_rawget(L, lua_upvalueindex(1));
-    if (lua_type(L, -1) == LUA_TNIL) return indexMiss(L);
-    return 1;
+    if (lua_type(L, -1) != LUA_TNIL) return 1;
+    // A miss: nothing allocated since the key was popped, so its text is still there.
+    lua_settop(L, 1);
+    if (key)
+        lua_pushstring(L, key);
+    else
+        lua_pushnil(L);
+    return indexMiss(L);
 }
 
 [[noreturn]] void raiseText(lua_State* L, const char* text) {
