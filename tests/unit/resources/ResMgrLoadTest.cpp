@@ -119,9 +119,6 @@ TEST_F(ResMgrLoad, GetShader) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->programName(), "Tavrin/Glow");
     EXPECT_EQ(ResMgr::GetShader("Shaders/Glow.shader", false), s);
-    // A bundle named like a shader holding something else is an error raised to the caller.
-    restest::GameTree t;
-    t.resources["Shaders/Fake.shader.txt"] = "x";
     EXPECT_EQ(ResMgr::GetShader("Shaders/Missing", false), nullptr);
 }
 
@@ -442,6 +439,41 @@ TEST_F(ResMgrLoad, SceneHelperOverBundledScenes) {
     // Unknown names go to the engine unchanged and change nothing here.
     resources::SceneMgr::AddScene("Nowhere");
     EXPECT_EQ(resources::SceneMgr::GetCurScene(), "City");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResMgrLoad, EditorResourceModeLoadsNoBundles) {
+    install(sharedTree());
+    start(engine::Platform::LinuxEditor);
+    // Common resources come from the editor's source folder, which this runtime has no loader for.
+    EXPECT_EQ(ResMgr::LoadPrefab("UI/Hero.prefab", false), nullptr);
+    EXPECT_EQ(mgr->recordCount(), 0u);
+    std::optional<std::int64_t> calledAt;
+    const std::int64_t startFrame = eng.clock().frameCount();
+    ResMgr::LoadAnyAsync(
+        "UI/Hero.prefab",
+        [&](engine::Object* o, const std::string& p) {
+            EXPECT_EQ(o, nullptr);
+            EXPECT_EQ(p, "UI/Hero.prefab");
+            calledAt = eng.clock().frameCount();
+        },
+        0, false, true);
+    EXPECT_TRUE(logged("[W] 加载Editor文件没有找到，路径 = Assets/FBXs/UI/Hero.prefab"));
+    runUntil([&] { return calledAt.has_value(); });
+    ASSERT_TRUE(calledAt);
+    EXPECT_EQ(*calledAt, startFrame + 1);  // one frame later
+    // Scenes and shaders still come from bundles; so does everything with the switch off.
+    EXPECT_NE(ResMgr::GetShader("Shaders/Glow", false), nullptr);
+    EXPECT_TRUE(ResMgr::LoadSceneRes("Scenes/City.scene", false));
+    ResMgr::useEditorRes = false;
+    EXPECT_NE(ResMgr::LoadPrefab("UI/Hero.prefab", false), nullptr);
+    ResMgr::useEditorRes = true;
+    EXPECT_EQ(mgr->GetSrcFilePath("x", resources::ResType::common), "Assets/FBXs/x");
+    EXPECT_EQ(mgr->GetSrcFilePath("x", resources::ResType::scene),
+              BaseUtil::ResLocalDataPath() + "x");
 }
 
 }  // namespace
