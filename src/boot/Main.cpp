@@ -86,10 +86,12 @@ void Main::start() {
     e.log().info("-----------------------------游戏启动-----------------------------");
     addManagers();
     LuaMgr* host = LuaMgr::Instance();
-    if (!host || !host->lua)
-        return fail("the script host could not start: " +
-                    (host ? host->startError() : std::string("absent")));
-    if (!host->startError().empty()) return fail(host->startError());
+    if (!host || !host->lua || !host->startError().empty()) {
+        // The host has logged its own error already.
+        bootError_ = host ? host->startError() : std::string("the script host is absent");
+        e.log().error("boot stopped: the script host did not start");
+        return;
+    }
     try {
         host->StartUpdate();
         booted_ = true;
