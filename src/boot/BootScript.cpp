@@ -61,10 +61,12 @@ int pushState(lua_State* L) {
 
 void registerBootClasses(script::Registry& r, engine::Engine&) {
     // Global level first.
+    /// CallCSharp.BTCameraTime(time): hands the battle camera editor its camera time.
     r.cls<CallCSharp>("CallCSharp")
         .function<&CallCSharp::BTCameraTime>("BTCameraTime")
         .constructor<>()
         .end();
+    /// Delay (component): hides its object when it starts, shows it after delayTime seconds.
     r.cls<Delay>("Delay")
         .base<engine::Component>()
         .component()
@@ -73,6 +75,8 @@ void registerBootClasses(script::Registry& r, engine::Engine&) {
         .end();
 
     // Then the module of the core managers.
+    /// Tavrin.GameMgr: SetAppTable(t), SetInitArgs(f) (all four switches or an error),
+    /// GetLocalVersion(), GetCurPlatform(), GetSysLanguage(), Log/LogWarning/LogError(text).
     r.cls<GameMgr>("Tavrin.GameMgr")
         .base<engine::Component>()
         .component()
@@ -89,6 +93,8 @@ void registerBootClasses(script::Registry& r, engine::Engine&) {
         .staticProperty<&gameMgrInstance, &setGameMgrInstance>("gInstance")
         .staticReadOnly<&gameMgrInstance>("Instance")
         .end();
+    /// Tavrin.LuaComponent: Add(go, t) attaches t and calls t:Awake(go); Get(go, mt) finds the
+    /// table whose metatable is mt; `table` of a component instance.
     r.cls<LuaComponent>("Tavrin.LuaComponent")
         .base<engine::Component>()
         .component()
@@ -96,6 +102,9 @@ void registerBootClasses(script::Registry& r, engine::Engine&) {
         .function<&LuaComponent::Get>("Get")
         .variable<&LuaComponent::table>("table")
         .end();
+    /// Tavrin.LuaMgr: Instance:DoFile/DoStr/DoPathFile(...) -> list of results,
+    /// CallMethod(module, func, args) -> list or nil, Instance:LuaCxCoroutine(seconds or an
+    /// AsyncOperation, callback), GetState() -> the state's main thread.
     r.cls<LuaMgr>("Tavrin.LuaMgr")
         .base<engine::Component>()
         .component()

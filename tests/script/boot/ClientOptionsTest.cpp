@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "ClientRun.h"
@@ -65,6 +66,33 @@ return { FirstInit = function() end }
     ClientResult v = runClient({"--version"}, tree.root());
     EXPECT_EQ(v.status, 0);
     EXPECT_THAT(v.out, HasSubstr("tavrin-client "));
+}
+
+TEST(ClientOptions, TimeLimitInFixedStepAndRealTimeModes) {
+    ClientTree tree;
+    // Fixed steps at the boot's 30 frames a second: one simulated second is 30 frames, plus
+    // one when the first frame still ran at the engine's default rate.
+    tree.script("UpdateEnter.lua", R"(
+local frames = 0
+UpdateBeat:Add(function() frames = frames + 1 end)
+LateUpdateBeat:Add(function()
+  if Clock.unscaledTime >= 0.999 and not done then done = true print("frames " .. frames) end
+end)
+return { FirstInit = function() end }
+)");
+    ClientResult fixed = tree.run("linux-editor", {"--seconds", "1", "--quiet"});
+    EXPECT_EQ(fixed.status, 0) << fixed.err;
+    ASSERT_EQ(fixed.outLines().size(), 1u) << fixed.out;
+    const std::string line = fixed.outLines()[0];
+    EXPECT_TRUE(line == "frames 30" || line == "frames 31") << line;
+    // Real time: the run ends after about the wall time asked for.
+    const auto start = std::chrono::steady_clock::now();
+    ClientResult real = tree.run("linux-editor", {"--seconds", "0.3", "--realtime", "--quiet"});
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(real.status, 0) << real.err;
+    EXPECT_GE(took, 0.25);
+    EXPECT_LT(took, 5.0);
 }
 
 }  // namespace
