@@ -15,6 +15,8 @@ Reference::Reference(lua_State* L, int idx) {
     if (L != main) lua_xmove(L, main, 1);
     cell_ = std::make_shared<Cell>();
     cell_->shared = core->releases;
+    cell_->L = main;
+    cell_->traceback = core->releases->tracebackRef;
     cell_->ref = luaL_ref(main, LUA_REGISTRYINDEX);
     ++cell_->shared->live;
 }

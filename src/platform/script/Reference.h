@@ -28,7 +28,7 @@ public:
     // Pushes the value, or nil when the handle is empty.
     void push(lua_State* L) const;
     // The State's main thread, or nullptr once it is closed.
-    lua_State* state() const { return valid() ? cell_->shared->L : nullptr; }
+    lua_State* state() const { return valid() ? cell_->L : nullptr; }
     // Lets go of the value now; frees the reference when this was the last copy.
     void release();
     // Identity of the referenced Lua value (lua_topointer), for caches and text forms.
@@ -39,6 +39,8 @@ protected:
     struct Cell {
         std::shared_ptr<ReleaseQueue> shared;
         int ref = kNoRef;
+        int traceback = kNoRef;  // copies of the State's, read on every call
+        lua_State* L = nullptr;
         ~Cell();
     };
     std::shared_ptr<Cell> cell_;
@@ -113,7 +115,7 @@ R FunctionRef::invoke(A&&... args) const {
     // Handler, function, arguments; the handler is addressed relative to the top so no
     // lua_gettop is needed, and removed with the result.
     constexpr int nargs = static_cast<int>(sizeof...(A));
-    lua_rawgeti(L, LUA_REGISTRYINDEX, cell_->shared->tracebackRef);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cell_->traceback);
     lua_rawgeti(L, LUA_REGISTRYINDEX, cell_->ref);
     (script::push(L, std::forward<A>(args)), ...);
     constexpr int nres = std::is_void_v<R> ? 0 : 1;
