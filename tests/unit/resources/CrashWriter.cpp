@@ -1,5 +1,6 @@
 // Helper process for the crash-safety test: replaces one update file over and over, alternating
 // two contents, until it is killed. Usage: resources_crash_writer DATA_DIR NAME
+// Writes one byte to standard output once it is about to start writing.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
         first = resources::BaseUtil::md5file(path) == resources::BaseUtil::md5(payloads[0]) ? 1 : 0;
     } catch (const std::exception&) {
     }
+    // Tells the parent that start-up is over: its kill timing then covers the writes only.
+    std::fputc('r', stdout);
+    std::fflush(stdout);
     for (std::size_t i = first;; ++i)
         resources::BaseUtil::SaveFileToUpdateDir(argv[2], "data", payloads[i % 2]);
 }
