@@ -261,7 +261,10 @@ PackReport makePackage(const PackOptions& o) {
         }
         emit(dataDir, bundle, build(b, "script bundle of " + files.front()->path), report.files);
         report.scriptFiles += files.size();
-        step("scripts " + files.front()->path.substr(0, files.front()->path.find_last_of('/') + 1));
+        const std::string& first = files.front()->path;
+        const std::size_t slash = first.find_last_of('/');
+        step(slash == std::string::npos || slash == 0 ? "scripts (top level)"
+                                                      : "scripts " + first.substr(0, slash + 1));
     }
     report.scriptBundles = scriptBundles.size();
 
