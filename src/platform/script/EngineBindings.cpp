@@ -18,6 +18,7 @@
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
 #include "platform/engine/Vector4.h"
+#include "platform/script/AssetBindings.h"
 #include "platform/script/State.h"
 
 namespace script {
@@ -824,6 +825,7 @@ void bindEngine(State& state, engine::Engine& e) {
         .function<&engineInstantiate, &engineInstantiateUnder>("Instantiate")
         .rawFunction("IsNull", &isNull)
         .end();
+    bindAssets(r);
 }
 
 }  // namespace script
