@@ -10,6 +10,10 @@ local function log(fmt, ...)
     GameMgr.Log("[demo] " .. string.format(fmt, ...))
 end
 
+local function installedVersion()
+    return tostring(ResMgr.ReadPkgVersion())
+end
+
 -- The file list is "name|md5|size", one bundle per line.
 local function parseFileList(text)
     local files, count = {}, 0
@@ -36,10 +40,9 @@ local function parseVersionFile(text)
     return nil
 end
 
+-- Without a reason the update has just been applied; otherwise the reason says what runs.
 local function startGame(reason)
-    if reason then
-        log("%s; running version %s", reason, tostring(ResMgr.ReadPkgVersion()))
-    end
+    if reason then log("%s", reason) end
     local Main = require("App.Main")
     Main.Start()
 end
@@ -83,7 +86,8 @@ local function finishUpdate(baseUrl, server, wanted)
         function(code, status)
             if code ~= 1 then
                 discard(wanted)
-                startGame("the server's file list could not be saved (" .. tostring(status) .. ")")
+                startGame("the server's file list could not be saved (" .. tostring(status) ..
+                    "); running the installed version " .. installedVersion())
                 return
             end
             BaseUtil.WriteFile("_v_base", GameMgr.BasicVersion)
@@ -106,14 +110,14 @@ local function compareAndDownload(baseUrl, server, serverListText, updatedHashes
     table.sort(wanted, function(a, b) return a.name < b.name end)
     log("server version %s lists %d bundle(s); %d to download", server.version, remoteCount, #wanted)
     if #wanted == 0 then
-        startGame("nothing to download")
+        startGame("nothing to download: already at version " .. server.version)
         return
     end
     downloadAll(baseUrl, wanted, function(ok, failed)
         if #failed > 0 then
             log("%d of %d download(s) failed verification; nothing of this update is kept", #failed, #wanted)
             discard(wanted)
-            startGame("update not applied")
+            startGame("update not applied; running the installed version " .. installedVersion())
             return
         end
         finishUpdate(baseUrl, server, wanted)
@@ -137,10 +141,9 @@ end
 
 function UpdateEnter.FirstInit()
     local baseUrl = os.getenv("TAVRIN_DEMO_UPDATE_URL")
-    log("installed package version %s, base version %s", tostring(ResMgr.ReadPkgVersion()),
-        GameMgr.BasicVersion)
+    log("installed package version %s, base version %s", installedVersion(), GameMgr.BasicVersion)
     if not baseUrl or baseUrl == "" then
-        startGame("no update server configured")
+        startGame("no update server configured; running the installed version " .. installedVersion())
         return
     end
     if string.sub(baseUrl, -1) ~= "/" then baseUrl = baseUrl .. "/" end
@@ -148,12 +151,14 @@ function UpdateEnter.FirstInit()
     NetMgr.GetContentByUrl(baseUrl .. "version.txt", function(code, text)
         local server = code == 1 and parseVersionFile(text)
         if not server then
-            startGame("update server unreachable at " .. baseUrl .. " (" .. tostring(text) .. ")")
+            startGame("update server unreachable at " .. baseUrl .. " (" .. tostring(text) ..
+                "); running the installed version " .. installedVersion())
             return
         end
         NetMgr.GetAbContentByUrl(baseUrl .. "datalist.bytes", "datalist.bytes", function(listCode, listText)
             if listCode ~= 1 then
-                startGame("the server's file list failed its check (" .. tostring(listText) .. ")")
+                startGame("the server's file list failed its check (" .. tostring(listText) ..
+                    "); running the installed version " .. installedVersion())
                 return
             end
             hashUpdated(function(hashes)

@@ -35,7 +35,9 @@ end
 local function loadResources()
     ResMgr.LoadAnyAsync("UI/LoginPanel.prefab", function(asset, path)
         if asset then
-            log("loaded %s asynchronously with its dependency", path)
+            local panel = asset:Instantiate()
+            log("loaded %s asynchronously with its dependency; instantiated %s with %d children",
+                path, panel.name, panel.transform.childCount)
         else
             log("could not load %s", path)
         end

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Runs the demo end to end on loopback and prints an account of what happened:
+# packs both versions, starts tavrin-devserver, runs the client twice (update, then nothing to
+# update), stops the server. Usage: scripts/run-demo.sh [BUILD_DIR] [WORK_DIR]
+# Exit status: 0 when both runs ended with status 0.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$root/build/default}"
+work="${2:-$build/demo-run}"
+client="$build/apps/client/tavrin-client"
+server="$build/apps/devserver/tavrin-devserver"
+
+"$root/scripts/pack-demo.sh" "$work/pack" "$build"
+rm -rf "$work/client"
+mkdir -p "$work/client"
+cp -R "$work/pack/installed" "$work/client/data"
+
+"$server" --update-dir "$work/pack/server" --port-file "$work/ports" --quiet > "$work/server.log" 2>&1 &
+server_pid=$!
+trap 'kill "$server_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do [[ -s "$work/ports" ]] && break; sleep 0.05; done
+http_port="$(sed -n 's/^http=//p' "$work/ports")"
+tcp_port="$(sed -n 's/^tcp=//p' "$work/ports")"
+
+run_client() {
+    local log="$1"
+    TAVRIN_DEMO_UPDATE_URL="http://127.0.0.1:$http_port/" \
+    TAVRIN_DEMO_GAME_SERVER="127.0.0.1:$tcp_port" \
+        "$client" --data-dir "$work/client/data" --persistent-dir "$work/client/persistent" \
+                  --cache-dir "$work/client/cache" --realtime --seconds 60 --quiet --log-file "$log"
+}
+
+status1=0; run_client "$work/run1.log" || status1=$?
+status2=0; run_client "$work/run2.log" || status2=$?
+kill -INT "$server_pid"; wait "$server_pid" || true
+trap - EXIT
+
+account() { sed -n 's/^\[[IWE]\] \[demo\] /    /p' "$1"; }
+bundles="$(ls "$work/pack/installed/StreamingAssets/data" | wc -l)"
+changed="$(ls "$work/pack/server/data" | wc -l)"
+echo
+echo "Tavrin demo on loopback"
+echo "  packed: installed package ($bundles bundle files) and an update of $changed changed bundle(s)"
+echo "  dev server: http://127.0.0.1:$http_port/ and game server 127.0.0.1:$tcp_port"
+echo "  run 1 (installed version, update available) ended with status $status1:"
+account "$work/run1.log"
+echo "  run 2 (already updated) ended with status $status2:"
+account "$work/run2.log"
+echo "  server: $(tail -1 "$work/server.log" | sed 's/^tavrin-devserver: //')"
+echo "  logs: $work/run1.log, $work/run2.log, $work/server.log"
+[[ $status1 == 0 && $status2 == 0 ]]

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# End-to-end hot update and play session on loopback, through the real programs:
+#   1. installed version + update server: downloads verified, updated script runs, login answered
+#   2. the same client again: nothing to download
+#   3. a fresh install against a server holding a corrupted bundle: MD5 mismatch reported,
+#      nothing kept, the installed version runs
+#   4. a fresh install with the server stopped: reported, the installed version runs
+# Usage: demo_flow_test.sh SOURCE_DIR BUILD_DIR
+set -uo pipefail
+src="$1"; build="$2"
+client="$build/apps/client/tavrin-client"
+server="$build/apps/devserver/tavrin-devserver"
+work="$(mktemp -d)"
+trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+expect_line() {  # log, fixed text
+    grep -qF -- "$2" "$1" || fail "$(basename "$1") lacks: $2"
+}
+reject_line() {
+    ! grep -qF -- "$2" "$1" || fail "$(basename "$1") should not contain: $2"
+}
+
+"$src/scripts/pack-demo.sh" "$work/pack" "$build" || { echo "packing failed"; exit 1; }
+changed="$(ls "$work/pack/server/data" | wc -l)"
+
+start_server() {  # update dir
+    rm -f "$work/ports"
+    "$server" --update-dir "$1" --port-file "$work/ports" --quiet > "$work/server.log" 2>&1 &
+    server_pid=$!
+    for _ in $(seq 200); do [[ -s "$work/ports" ]] && break; sleep 0.05; done
+    http_port="$(sed -n 's/^http=//p' "$work/ports")"
+    tcp_port="$(sed -n 's/^tcp=//p' "$work/ports")"
+}
+stop_server() { kill -INT "$server_pid"; wait "$server_pid" 2>/dev/null; }
+
+fresh_install() {  # name
+    rm -rf "$work/$1"
+    mkdir -p "$work/$1"
+    cp -R "$work/pack/installed" "$work/$1/data"
+}
+run_client() {  # install name, log name; prints the exit status
+    local status=0
+    TAVRIN_DEMO_UPDATE_URL="http://127.0.0.1:$http_port/" \
+    TAVRIN_DEMO_GAME_SERVER="127.0.0.1:$tcp_port" \
+        timeout 120 "$client" --data-dir "$work/$1/data" --persistent-dir "$work/$1/persistent" \
+            --cache-dir "$work/$1/cache" --realtime --seconds 60 --quiet --log-file "$work/$2" || status=$?
+    echo "$status"
+}
+
+start_server "$work/pack/server"
+fresh_install a
+[[ "$(run_client a run1.log)" == 0 ]] || fail "run 1 exit status"
+expect_line "$work/run1.log" "to download"
+expect_line "$work/run1.log" "update to version 1.0.1 complete: $changed file(s) downloaded and verified"
+[[ "$(grep -c '\[demo\] verified ' "$work/run1.log")" == "$changed" ]] || fail "run 1 verified count"
+expect_line "$work/run1.log" "[demo] main script v2 (from the update) running"
+expect_line "$work/run1.log" "[demo] login answered: code 0"
+expect_line "$work/run1.log" "[demo] 3 messages exchanged"
+expect_line "$work/run1.log" "[demo] welcome text: Welcome to the Tavrin demo (updated content)."
+expect_line "$work/run1.log" "[demo] loaded UI/LoginPanel.prefab asynchronously with its dependency"
+
+[[ "$(run_client a run2.log)" == 0 ]] || fail "run 2 exit status"
+expect_line "$work/run2.log" "0 to download"
+expect_line "$work/run2.log" "nothing to download: already at version 1.0.1"
+reject_line "$work/run2.log" "[demo] downloading"
+expect_line "$work/run2.log" "[demo] main script v2 (from the update) running"
+stop_server
+
+# A server whose copy of one changed bundle is corrupted: its MD5 no longer matches the list.
+cp -R "$work/pack/server" "$work/bad-server"
+victim="$(ls "$work/bad-server/data" | head -1)"
+printf 'corrupted' >> "$work/bad-server/data/$victim"
+start_server "$work/bad-server"
+fresh_install b
+[[ "$(run_client b run3.log)" == 0 ]] || fail "run 3 exit status"
+expect_line "$work/run3.log" "download of $victim failed: md5_verify_fail (code -2)"
+expect_line "$work/run3.log" "update not applied"
+expect_line "$work/run3.log" "[demo] main script v1 (installed) running"
+expect_line "$work/run3.log" "Welcome to the Tavrin demo (installed content)."
+[[ ! -e "$work/b/persistent/qorv_game/update/data/$victim" ]] || fail "corrupted bundle was saved"
+stop_server
+
+fresh_install c
+[[ "$(run_client c run4.log)" == 0 ]] || fail "run 4 exit status"
+expect_line "$work/run4.log" "update server unreachable"
+expect_line "$work/run4.log" "[demo] main script v1 (installed) running"
+
+if ((failures)); then
+    for f in "$work"/run*.log; do echo "--- $(basename "$f")"; cat "$f"; done
+    exit 1
+fi
+echo "demo flow: all four runs behaved"
