@@ -9,7 +9,6 @@
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include <asio/connect.hpp>
 #include <asio/ip/tcp.hpp>
@@ -19,38 +18,13 @@
 
 #include "net/FrameCutter.h"
 #include "net/NetIo.h"
+#include "net/SendQueue.h"
 
 namespace net {
 
 using asio::ip::tcp;
 
 namespace {
-
-// Guards a few instructions at a time; cheaper than a mutex when it is almost never contended.
-class SpinLock {
-public:
-    void lock() {
-        for (int spins = 0; flag_.test_and_set(std::memory_order_acquire);) {
-            while (flag_.test(std::memory_order_relaxed)) {
-                // Holders keep it for a few instructions: spin briefly, yield only if the
-                // holder was descheduled.
-                if (++spins < 256) {
-#if defined(__x86_64__) || defined(__i386__)
-                    __builtin_ia32_pause();
-#endif
-                } else {
-                    std::this_thread::yield();
-                }
-            }
-        }
-    }
-    void unlock() {
-        flag_.clear(std::memory_order_release);
-    }
-
-private:
-    std::atomic_flag flag_;
-};
 
 // One connect attempt and, once connected, the connection it became. Completions hold it by
 // shared pointer; the socket compares it with its current attempt before acting.
@@ -64,18 +38,11 @@ struct Connection {
     std::array<uint8_t, GameSocket::MAX_BUFF_READ> byteReadBuffer;
     FrameCutter cutter;                   // receive stream; network thread only
     std::vector<ByteBufferPtr> received;  // frames of the current read; network thread only
-    std::vector<uint8_t> inFlight;        // the bytes of the write in progress; network thread
-
-    // The send queue has a small lock of its own: Send only ever contends with the hand-over
-    // at the start of each write, never with reads, connects or the write itself. It sits on
-    // a cache line of its own, which the network thread touches once per write.
-    alignas(64) SpinLock sendLock;
-    bool writing = false;              // a write is in flight or posted; under sendLock
-    std::atomic<bool> closed{false};   // set once by Close
-    std::vector<uint8_t> pendingSend;  // frames queued by Send; under sendLock
-    // Set by Send when the queue turns non-empty, cleared at the hand-over: what the network
-    // thread polls while it waits for more, so that waiting costs Send nothing.
-    alignas(64) std::atomic<bool> hasPending{false};
+    // Frames queued by Send and written out from here without a lock (see SendQueue); the
+    // ranges of the write in flight live in writeBuffers. Network thread, except for pushes.
+    SendQueue sendQueue;
+    std::vector<asio::const_buffer> writeBuffers;
+    std::atomic<bool> closed{false};  // set once by Close
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;
@@ -286,19 +253,9 @@ struct GameSocket::Core : std::enable_shared_from_this<Core> {
     }
 
     void queueSend(Connection* c, std::span<const uint8_t> bytes) {
+        bool startDrain = false;
         try {
-            const auto n = static_cast<uint32_t>(bytes.size());
-            const uint8_t header[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16),
-                                       uint8_t(n >> 24)};
-            std::lock_guard sendLock(c->sendLock);
-            if (c->pendingSend.empty()) c->hasPending.store(true, std::memory_order_release);
-            auto& q = c->pendingSend;
-            const size_t at = q.size();
-            q.resize(at + 4 + bytes.size());
-            std::memcpy(q.data() + at, header, 4);
-            if (!bytes.empty()) std::memcpy(q.data() + at + 4, bytes.data(), bytes.size());
-            if (c->writing) return;  // goes out with the next write, after the one in flight
-            c->writing = true;
+            startDrain = c->sendQueue.push(bytes);
         } catch (const std::exception& e) {
             Lock lock(mutex);
             logError(std::string("发送数据异常：") + e.what());
@@ -308,24 +265,27 @@ struct GameSocket::Core : std::enable_shared_from_this<Core> {
             }
             return;
         }
-        asio::post(io, [self = shared_from_this(), c = sendTarget] { self->startWrite(c); });
+        // Otherwise a write is in flight or about to start, and takes these bytes with it.
+        if (startDrain)
+            asio::post(io, [self = shared_from_this(), c = sendTarget] { self->startWrite(c); });
     }
 
-    // Network thread: writes everything queued so far in one go. The lock covers only the
-    // hand-over of the queue, never the write itself, so Send is not held up by the kernel.
+    // Network thread: writes everything queued so far in one gathered write. Only this chain
+    // of writes reads the queue, so Send is never held up by it or by the kernel.
     void startWrite(const ConnectionPtr& c) {
         {
             Lock lock(mutex);
             if (!isCurrent(c) || !bConnected) return;
         }
-        {
-            std::lock_guard sendLock(c->sendLock);
-            c->inFlight.clear();
-            c->inFlight.swap(c->pendingSend);
-            c->hasPending.store(false, std::memory_order_relaxed);
+        if (c->sendQueue.collect(c->writeBuffers) == 0) {
+            // Every caller saw frames published, so this does not happen; but an empty write
+            // must never be issued, and the turn must not be lost either.
+            if (c->sendQueue.goIdle())
+                asio::post(io, [self = shared_from_this(), c] { self->startWrite(c); });
+            return;
         }
         try {
-            asio::async_write(c->socket, asio::buffer(c->inFlight),
+            asio::async_write(c->socket, c->writeBuffers,
                               [self = shared_from_this(), c](const asio::error_code& ec, size_t) {
                                   self->onSend(c, ec);
                               });
@@ -351,6 +311,7 @@ struct GameSocket::Core : std::enable_shared_from_this<Core> {
             return;
         }
         lock.unlock();
+        c->sendQueue.written();
         drainOrIdle(c, kLingerChecks);
     }
 
@@ -360,27 +321,14 @@ struct GameSocket::Core : std::enable_shared_from_this<Core> {
     static constexpr int kLingerChecks = 64;
 
     void drainOrIdle(const ConnectionPtr& c, int checksLeft) {
-        if (checksLeft > 0 && !c->hasPending.load(std::memory_order_acquire)) {
+        if (c->sendQueue.hasPublished()) return startWrite(c);
+        if (checksLeft > 0) {
             asio::post(io, [self = shared_from_this(), c, checksLeft] {
                 self->drainOrIdle(c, checksLeft - 1);
             });
             return;
         }
-        {
-            std::lock_guard sendLock(c->sendLock);
-            if (c->pendingSend.empty()) {
-                if (checksLeft == 0) {
-                    c->writing = false;
-                    return;
-                }
-            } else {
-                checksLeft = -1;
-            }
-        }
-        if (checksLeft < 0) return startWrite(c);
-        asio::post(io, [self = shared_from_this(), c, checksLeft] {
-            self->drainOrIdle(c, checksLeft - 1);
-        });
+        if (c->sendQueue.goIdle()) startWrite(c);
     }
 };
 

@@ -20,8 +20,9 @@ class NetIo;
 // Connects in the background with a time-out, reads into a fixed buffer, cuts the stream into
 // frames and reports everything as events (byte buffers tagged with an event code) through its
 // hooks; it never calls scripts. Every public operation is for the main thread; completions run
-// on the network thread. All shared state sits behind one lock, and each connect attempt is an
-// object of its own, so a completion of an abandoned attempt is recognised and ignored.
+// on the network thread. The connection state sits behind one lock, and each connect attempt is
+// an object of its own, so a completion of an abandoned attempt is recognised and ignored; sends
+// go through a lock-free queue of their own (SendQueue).
 class GameSocket {
 public:
     static constexpr int32_t MAX_BUFF_READ = 10240;

@@ -88,6 +88,65 @@ TEST_F(NetMgrSocketTest, ScriptSendsAreFramedOnTheWire) {
     EXPECT_EQ(receive(peer, 10), (Bytes{6, 0, 0, 0, 0x34, 0x12, 0x3F, 0x80, 0, 0}));
 }
 
+// A hot loop of script sends (compiled under LuaJIT) keeps call order on the wire.
+TEST_F(NetMgrSocketTest, ScriptSendBurstKeepsOrder) {
+    auto peer = connectScriptSocket();
+    lua.doString(R"(
+        local send, b = N.TcpSend, Tavrin.ByteBuffer.New()
+        for i = 1, 600 do b:WriteShort(i % 65536); send(h, b) end
+    )");
+    Bytes expected;
+    for (int i = 1; i <= 600; ++i) {
+        Bytes payload;
+        for (int k = 1; k <= i; ++k) payload.insert(payload.end(), {uint8_t(k), uint8_t(k >> 8)});
+        const Bytes f = frame(payload);
+        expected.insert(expected.end(), f.begin(), f.end());
+    }
+    EXPECT_EQ(receive(peer, expected.size()), expected);
+}
+
+// Whatever way a send is dispatched, arguments that do not fit are reported as before and
+// nothing reaches the wire; a numeric string or a whole float is still a handle.
+TEST_F(NetMgrSocketTest, ScriptSendArgumentsAreChecked) {
+    auto peer = connectScriptSocket();
+    lua.doString(R"(
+        sendError = function(...)
+            local ok, e = pcall(N.TcpSend, ...)
+            return ok and "ok" or tostring(e)
+        end
+        buf = Tavrin.ByteBuffer.New(); buf:WriteByte(7)
+    )");
+    const struct {
+        const char* args;
+        bool sends;
+    } cases[] = {
+        {"h, nil", false},          {"h, 'bytes'", false},
+        {"h, {}", false},           {"h, Tavrin.GameSocket.New(5)", false},
+        {"h, newproxy()", false},   {"nil, buf", false},
+        {"{}, buf", false},         {"h, buf", true},
+        {"tostring(h), buf", true}, {"h + 0.0, buf", true},
+    };
+    int sent = 0;
+    for (const auto& c : cases) {
+        const std::string result = luaText(std::string("sendError(") + c.args + ")");
+        if (c.sends) {
+            EXPECT_EQ(result, "ok") << c.args;
+            ++sent;
+        } else {
+            EXPECT_NE(result.find("TcpSend"), std::string::npos) << c.args << ": " << result;
+        }
+    }
+    Bytes expected;
+    for (int i = 0; i < sent; ++i) expected.insert(expected.end(), {1, 0, 0, 0, 7});
+    EXPECT_EQ(receive(peer, expected.size()), expected);
+    // Nothing more than the good sends was written.
+    lua.doString("N.TcpShutDown(h)");
+    asio::error_code ec;
+    uint8_t extra;
+    EXPECT_EQ(peer.read_some(asio::buffer(&extra, 1), ec), 0u);
+    EXPECT_TRUE(ec);
+}
+
 TEST_F(NetMgrSocketTest, ServerCloseGivesOneDisconnect) {
     auto peer = connectScriptSocket();
     peer.close();
