@@ -32,7 +32,7 @@ std::optional<engine::AppInfo>& attachedApp() {
     return app;
 }
 
-// The MD5 algorithm is fetched once for the process; each digest gets a fresh context.
+// The MD5 algorithm is fetched once for the process.
 const EVP_MD* md5Algorithm() {
     static const EVP_MD* md = [] {
         const EVP_MD* m = EVP_MD_fetch(nullptr, "MD5", nullptr);
@@ -42,22 +42,60 @@ const EVP_MD* md5Algorithm() {
     return md;
 }
 
-struct DigestContext {
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+// Every digest starts from a freshly initialised MD5 state. The context object holding that
+// state is kept per thread and re-initialised each time: allocating one per call costs more
+// than hashing a short name.
+class DigestContext {
+public:
     DigestContext() {
-        if (!ctx || EVP_DigestInit_ex2(ctx, md5Algorithm(), nullptr) != 1)
+        Holder& h = holder();
+        if (!h.busy) {
+            h.busy = true;
+            shared_ = true;
+            ctx_ = h.ctx;
+        } else {
+            ctx_ = EVP_MD_CTX_new();  // a digest nested in another one on this thread
+        }
+        if (!ctx_ || EVP_DigestInit_ex2(ctx_, md5Algorithm(), nullptr) != 1) {
+            release();
             throw ResourceError("cannot start an MD5 digest");
+        }
     }
-    ~DigestContext() { EVP_MD_CTX_free(ctx); }
+    ~DigestContext() { release(); }
+    DigestContext(const DigestContext&) = delete;
+    DigestContext& operator=(const DigestContext&) = delete;
+
     void update(const void* p, std::size_t n) {
-        if (EVP_DigestUpdate(ctx, p, n) != 1) throw ResourceError("MD5 digest failed");
+        if (EVP_DigestUpdate(ctx_, p, n) != 1) throw ResourceError("MD5 digest failed");
     }
     std::string finish() {
         unsigned char out[EVP_MAX_MD_SIZE];
         unsigned int len = 0;
-        if (EVP_DigestFinal_ex(ctx, out, &len) != 1) throw ResourceError("MD5 digest failed");
+        if (EVP_DigestFinal_ex(ctx_, out, &len) != 1) throw ResourceError("MD5 digest failed");
         return BaseUtil::FormatMd5({out, len});
     }
+
+private:
+    struct Holder {
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        bool busy = false;
+        ~Holder() { EVP_MD_CTX_free(ctx); }
+    };
+    static Holder& holder() {
+        thread_local Holder h;
+        return h;
+    }
+    void release() {
+        if (shared_)
+            holder().busy = false;
+        else
+            EVP_MD_CTX_free(ctx_);
+        shared_ = false;
+        ctx_ = nullptr;
+    }
+
+    EVP_MD_CTX* ctx_ = nullptr;
+    bool shared_ = false;
 };
 
 std::string digestOf(const void* p, std::size_t n) {

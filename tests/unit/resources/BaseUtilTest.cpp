@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TempDir.h"
@@ -146,6 +148,24 @@ TEST(BaseUtilDigest, FormatsAndKnownVectors) {
     const std::vector<std::uint8_t> bytes(nul.begin(), nul.end());
     EXPECT_EQ(BaseUtil::md5(bytes), BaseUtil::md5(std::string_view(nul)));
     EXPECT_NE(BaseUtil::md5(bytes), BaseUtil::md5("a"));
+}
+
+// Digests share one context object per thread: threads hashing at once must not mix states.
+TEST(BaseUtilDigest, ThreadsHashingAtOnceGetTheirOwnDigests) {
+    const std::vector<std::pair<std::string, std::string>> vectors = {
+        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+        {"", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"}};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (const auto& [text, digest] : vectors)
+        threads.emplace_back([&, text = text, digest = digest] {
+            for (int i = 0; i < 2000; ++i)
+                if (BaseUtil::md5(text) != digest) ++wrong;
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(BaseUtilDigest, FileDigestAcrossChunkBoundaries) {
