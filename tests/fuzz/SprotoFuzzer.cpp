@@ -1,12 +1,10 @@
 // Feeds arbitrary bytes to sproto.core: schema loading, unpack, and decode (packed or not);
 // whatever decodes must encode again.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "codecs/Codecs.h"
+#include "FuzzLua.h"
 
 namespace {
 
@@ -102,39 +100,9 @@ return function(data, mode)
 end
 )";
 
-lua_State* L = nullptr;
-
 }  // namespace
 
-// One Lua state serves every input; the VM's own heap is not scanned by the leak checker.
-extern "C" const char* __asan_default_options() {
-    return "detect_leaks=0";
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    L = luaL_newstate();
-    luaL_openlibs(L);
-    codecs::openAll(L);
-    std::string s = schema();
-    if (luaL_loadstring(L, kDriver) != 0) std::abort();
-    lua_pushlstring(L, s.data(), s.size());
-    if (lua_pcall(L, 1, 1, 0) != 0) {
-        std::fprintf(stderr, "driver: %s\n", lua_tostring(L, -1));
-        std::abort();
-    }
-    lua_setglobal(L, "fuzz_one");
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
-    lua_getglobal(L, "fuzz_one");
-    lua_pushlstring(L, reinterpret_cast<const char*>(data + 1), size - 1);
-    lua_pushinteger(L, data[0]);
-    if (lua_pcall(L, 2, 0, 0) != 0) {
-        std::fprintf(stderr, "fuzz driver failed: %s\n", lua_tostring(L, -1));
-        std::abort();
-    }
-    lua_gc(L, LUA_GCSTEP, 0);
+    fuzzlua::start(kDriver, schema());
     return 0;
 }
