@@ -6,25 +6,13 @@
 #include "boot/GameMain.h"
 #include "boot/GameMgr.h"
 #include "boot/LuaMgr.h"
+#include "boot/OptionalManagers.h"
 #include "boot/ResourceLinks.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/natives/CrashReporter.h"
 #include "platform/tween/TweenManager.h"
-
-#if __has_include("net/NetMgr.h")
-#include "net/NetMgr.h"
-#define TAVRIN_BOOT_HAS_NETMGR 1
-#endif
-#if __has_include("resources/ResMgr.h")
-#include "resources/ResMgr.h"
-#define TAVRIN_BOOT_HAS_RESMGR 1
-#endif
-#if __has_include("resources/SceneMgr.h")
-#include "resources/SceneMgr.h"
-#define TAVRIN_BOOT_HAS_SCENEMGR 1
-#endif
 
 namespace boot {
 
