@@ -327,6 +327,26 @@ engine::Routine ResMgr::OnLoadEditorAsync(std::string fileName, AssetCallback fu
     if (f) f(nullptr, fileName);
 }
 
+// A window of at most `window` + 1 dependency loads at once for `abName`, none started yet;
+// nullptr (logged) without a manifest, when the load cannot go on and ends without a callback.
+std::shared_ptr<ResMgr::DepWindow> ResMgr::openDepWindow(const std::string& abName,
+                                                         const std::string& fileName,
+                                                         ResType resType, std::size_t window) {
+    auto w = std::make_shared<DepWindow>();
+    try {
+        w->dps = GetDps(abName);
+    } catch (const std::exception& e) {
+        logError(e.what());
+        return nullptr;
+    }
+    const std::size_t n = w->dps.size();
+    w->S = sceneIdx;
+    w->requested = std::min<std::size_t>(n == 0 ? 0 : n - 1, window);
+    w->fileName = fileName;
+    w->resType = resType;
+    return w;
+}
+
 void ResMgr::startDependency(const std::shared_ptr<DepWindow>& w, std::size_t index) {
     LoadCallback done = [this, w](const std::string& name, engine::AssetBundle*) {
         ++w->completed;
@@ -348,21 +368,10 @@ engine::Routine ResMgr::OnLoadAbAsync(std::string abName, std::string fileName, 
                                       bool unload, bool loadAsset) {
     const std::int32_t S = sceneIdx;
     if (!LoadedAb(abName)) {
-        auto w = std::make_shared<DepWindow>();
-        try {
-            w->dps = GetDps(abName);
-        } catch (const std::exception& e) {
-            // Without a manifest the load cannot go on; it ends without a callback.
-            logError(e.what());
-            co_return;
-        }
-        const std::size_t n = w->dps.size();
         // A negative window would never start a dependency load (and never call back).
-        const std::size_t W = std::min<std::size_t>(n == 0 ? 0 : n - 1, std::max(batch, 0));
-        w->S = S;
-        w->requested = W;
-        w->fileName = fileName;
-        w->resType = resType;
+        auto w = openDepWindow(abName, fileName, resType, std::max(batch, 0));
+        if (!w) co_return;
+        const std::size_t n = w->dps.size(), W = w->requested;
         if (n > 0 && sceneIdx == S)
             for (std::size_t i = 0; i <= W; ++i) startDependency(w, i);
         for (;;) {
@@ -461,19 +470,9 @@ engine::Routine ResMgr::OnLoadScene(std::string sceneName, std::string abName,
                                     SceneCallback callFun, bool unload) {
     auto fn = std::make_shared<SceneCallback>(std::move(callFun));
     if (!LoadedAb(abName)) {
-        auto w = std::make_shared<DepWindow>();
-        try {
-            w->dps = GetDps(abName);
-        } catch (const std::exception& e) {
-            logError(e.what());
-            co_return;
-        }
-        const std::size_t n = w->dps.size();
-        const std::size_t W = std::min<std::size_t>(n == 0 ? 0 : n - 1, 15);
-        w->S = sceneIdx;
-        w->requested = W;
-        w->fileName = sceneName;
-        w->resType = ResType::scene;
+        auto w = openDepWindow(abName, sceneName, ResType::scene, 15);
+        if (!w) co_return;
+        const std::size_t n = w->dps.size(), W = w->requested;
         w->abandonable = false;  // a scene's own load is not abandoned on a scene change
         w->progress = [fn, n](std::size_t completed) {
             if (*fn) (*fn)(static_cast<float>(completed) / static_cast<float>(n + 1), std::nullopt);

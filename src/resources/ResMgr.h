@@ -125,6 +125,8 @@ private:
     engine::Routine OnLoadScene(std::string sceneName, std::string abName, SceneCallback callFun,
                                 bool unload);
     engine::Routine _OnGetResMd5Info(Md5Callback func);
+    std::shared_ptr<DepWindow> openDepWindow(const std::string& abName, const std::string& fileName,
+                                             ResType resType, std::size_t window);
     void startDependency(const std::shared_ptr<DepWindow>& w, std::size_t index);
     bool editorResources(ResType resType) const;
     bool inEditor() const;
