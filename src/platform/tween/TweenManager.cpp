@@ -205,13 +205,7 @@ bool TweenManager::advanceWithinLoop(uint32_t slot, double step) {
     at.before = false;
     at.loop = r.completedLoops;
     at.pos = pos;
-    try {
-        render(slot, at);
-    } catch (const std::exception& e) {
-        fail(slot, "setter", e.what());
-    } catch (...) {
-        fail(slot, "setter", "unknown exception");
-    }
+    guardedRender(slot, at);
     return true;
 }
 

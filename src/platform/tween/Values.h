@@ -93,29 +93,21 @@ TAVRIN_TWEEN_INTEGER(uint32_t, UInt32)
 TAVRIN_TWEEN_INTEGER(uint64_t, UInt64)
 #undef TAVRIN_TWEEN_INTEGER
 
-template <>
-struct ValueTraits<engine::Vector2> {
-    static constexpr ValueKind kKind = ValueKind::Vector2;
-    static engine::Vector2 at(engine::Vector2 a, engine::Vector2 b, double f) {
-        return engine::Vector2::lerpUnclamped(a, b, static_cast<float>(f));
-    }
+// Types with their own unclamped interpolation.
+template <class T, ValueKind K>
+struct UnclampedLerpTraits {
+    static constexpr ValueKind kKind = K;
+    static T at(T a, T b, double f) { return T::lerpUnclamped(a, b, static_cast<float>(f)); }
 };
 
 template <>
-struct ValueTraits<engine::Vector3> {
-    static constexpr ValueKind kKind = ValueKind::Vector3;
-    static engine::Vector3 at(engine::Vector3 a, engine::Vector3 b, double f) {
-        return engine::Vector3::lerpUnclamped(a, b, static_cast<float>(f));
-    }
-};
+struct ValueTraits<engine::Vector2> : UnclampedLerpTraits<engine::Vector2, ValueKind::Vector2> {};
 
 template <>
-struct ValueTraits<engine::Vector4> {
-    static constexpr ValueKind kKind = ValueKind::Vector4;
-    static engine::Vector4 at(engine::Vector4 a, engine::Vector4 b, double f) {
-        return engine::Vector4::lerpUnclamped(a, b, static_cast<float>(f));
-    }
-};
+struct ValueTraits<engine::Vector3> : UnclampedLerpTraits<engine::Vector3, ValueKind::Vector3> {};
+
+template <>
+struct ValueTraits<engine::Vector4> : UnclampedLerpTraits<engine::Vector4, ValueKind::Vector4> {};
 
 // Rotations turn along the arc from a to b; past the end (overshoot, incremental loops) they
 // keep turning the same way, so each incremental loop adds the whole turn once more.
@@ -128,12 +120,7 @@ struct ValueTraits<engine::Quaternion> {
 };
 
 template <>
-struct ValueTraits<engine::Color> {
-    static constexpr ValueKind kKind = ValueKind::Color;
-    static engine::Color at(engine::Color a, engine::Color b, double f) {
-        return engine::Color::lerpUnclamped(a, b, static_cast<float>(f));
-    }
-};
+struct ValueTraits<engine::Color> : UnclampedLerpTraits<engine::Color, ValueKind::Color> {};
 
 template <>
 struct ValueTraits<engine::Rect> {
