@@ -58,10 +58,10 @@ inline void endLen(lua_State* L, Sink* s, size_t mark) {
     wire::writeVarint(s->data + mark, len);
 }
 
-// Replaces the value at `idx` by the encode hook's result for `t`, when one is set.
-void runEncodeHook(Codec& c, const Type* t, int idx) {
-    if (!c.S->opts.encodeHooks) return;
-    lua_rawgeti(c.L, c.env, EnvEncodeHooks);
+// Replaces the value at `idx` by the result of the hook for `t` in the env's hook table `slot`
+// (encode or decode hooks), when one is set and returns something.
+void runHook(Codec& c, EnvSlot slot, const Type* t, int idx) {
+    lua_rawgeti(c.L, c.env, slot);
     lua_rawgeti(c.L, -1, t->id);
     if (lua_isfunction(c.L, -1)) {
         lua_pushvalue(c.L, idx);
@@ -74,6 +74,10 @@ void runEncodeHook(Codec& c, const Type* t, int idx) {
         lua_pop(c.L, 1);
     }
     lua_pop(c.L, 1);
+}
+
+void runEncodeHook(Codec& c, const Type* t, int idx) {
+    if (c.S->opts.encodeHooks) runHook(c, EnvEncodeHooks, t, idx);
 }
 
 void encodeNested(Codec& c, const Field* f, int idx, Sink* s) {
@@ -541,20 +545,7 @@ void fillDefaults(Codec& c, const Type* t, int tbl) {
 }
 
 void runDecodeHook(Codec& c, const Type* t, int idx) {
-    if (!c.S->opts.decodeHooks) return;
-    lua_rawgeti(c.L, c.env, EnvDecodeHooks);
-    lua_rawgeti(c.L, -1, t->id);
-    if (lua_isfunction(c.L, -1)) {
-        lua_pushvalue(c.L, idx);
-        lua_call(c.L, 1, 1);
-        if (!lua_isnil(c.L, -1))
-            lua_replace(c.L, idx);
-        else
-            lua_pop(c.L, 1);
-    } else {
-        lua_pop(c.L, 1);
-    }
-    lua_pop(c.L, 1);
+    if (c.S->opts.decodeHooks) runHook(c, EnvDecodeHooks, t, idx);
 }
 
 }  // namespace
