@@ -52,6 +52,21 @@ std::string unhex(const std::string& text) {
     return out;
 }
 
+std::string nestedNodes(int levels) {
+    // Built from the inside out: each level wraps the one inside it as a length-delimited field.
+    std::string nested;
+    for (int i = 0; i < levels; ++i) {
+        std::string len;
+        size_t n = nested.size();
+        do {
+            len += char((n & 0x7f) | (n >= 0x80 ? 0x80 : 0));
+            n >>= 7;
+        } while (n);
+        nested = "\x12" + len + nested;
+    }
+    return nested;
+}
+
 Lua::Lua() : L_(luaL_newstate()) {
     luaL_openlibs(L_);
     codecs::openAll(L_);

@@ -16,6 +16,8 @@ std::string readFile(const std::string& path);
 std::string fixture(const std::string& name);  // path of a compiled descriptor set
 std::string hex(const std::string& bytes);
 std::string unhex(const std::string& text);
+// `levels` tavrin.modern.Node messages nested through their children field, the innermost empty.
+std::string nestedNodes(int levels);
 
 // A fresh Lua state with the standard libraries and every codec module opened.
 class Lua {

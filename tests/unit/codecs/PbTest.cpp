@@ -529,18 +529,8 @@ TEST_F(PbTest, HostileWireDataFailsCleanly) {
 }
 
 TEST_F(PbTest, DeepNestingIsCapped) {
-    // 200 nested Node.children levels, built from the inside out.
-    std::string nested;
-    for (int i = 0; i < 200; ++i) {
-        std::string len;
-        size_t n = nested.size();
-        do {
-            len += char((n & 0x7f) | (n >= 0x80 ? 0x80 : 0));
-            n >>= 7;
-        } while (n);
-        nested = "\x12" + len + nested;
-    }
-    lua.setString("DEEP", nested);
+    // 200 nested Node.children levels.
+    lua.setString("DEEP", nestedNodes(200));
     std::string err = lua.run("pb.decode('tavrin.modern.Node', DEEP)");
     EXPECT_NE(err.find("too deep"), std::string::npos) << err;
     err = lua.run("local t = {} t.children = {t}\n pb.encode('tavrin.modern.Node', t)");

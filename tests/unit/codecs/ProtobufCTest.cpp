@@ -416,17 +416,7 @@ TEST_F(ProtobufCTest, BadInputFailsCleanly) {
             EXPECT_NE(err.find(b.error), std::string::npos) << b.lua << " -> " << err;
     }
     // 150 nested Node levels decode lazily; the reader path refuses them past its depth cap.
-    std::string nested;
-    for (int i = 0; i < 150; ++i) {
-        std::string len;
-        size_t n = nested.size();
-        do {
-            len += char((n & 0x7f) | (n >= 0x80 ? 0x80 : 0));
-            n >>= 7;
-        } while (n);
-        nested = "\x12" + len + nested;
-    }
-    lua.setString("DEEP", nested);
+    lua.setString("DEEP", nestedNodes(150));
     EXPECT_EQ(lua.run("local r = c._rmessage_new(protobuf.P, 'tavrin.modern.Node', DEEP)\n"
                       "local depth = 0\n"
                       "while r do r = c._rmessage_message(r, 'children', 0) depth = depth + 1 end\n"
