@@ -234,13 +234,29 @@ struct GameSocket::Core : std::enable_shared_from_this<Core> {
     }
 
     // Main thread. The connection Send last wrote to, kept so that the common case (still
-    // connected) takes only the send lock.
+    // connected) takes no lock at all.
     ConnectionPtr sendTarget;
 
+    // The common case inline: still connected, the frame fits the queue's current block.
     void send(std::span<const uint8_t> bytes) {
         // Close marks the connection before letting go of it, so an unmarked target is still
         // the current connection.
-        if (!sendTarget || sendTarget->closed.load(std::memory_order_acquire)) {
+        Connection* c = sendTarget.get();
+        if (!c || c->closed.load(std::memory_order_acquire)) [[unlikely]]
+            return sendRetarget(bytes);
+        bool startDrain;
+        try {
+            startDrain = c->sendQueue.push(bytes);
+        } catch (const std::exception& e) {
+            return sendFailed(c, e);
+        }
+        // Otherwise a write is in flight or about to start, and takes these bytes with it.
+        if (startDrain) [[unlikely]]
+            postWrite(sendTarget);
+    }
+
+    [[gnu::noinline]] void sendRetarget(std::span<const uint8_t> bytes) {
+        {
             Lock lock(mutex);
             sendTarget = bConnected ? clientSocket : nullptr;
             if (!sendTarget) {
@@ -249,25 +265,20 @@ struct GameSocket::Core : std::enable_shared_from_this<Core> {
                 return;
             }
         }
-        queueSend(sendTarget.get(), bytes);
+        send(bytes);
     }
 
-    void queueSend(Connection* c, std::span<const uint8_t> bytes) {
-        bool startDrain = false;
-        try {
-            startDrain = c->sendQueue.push(bytes);
-        } catch (const std::exception& e) {
-            Lock lock(mutex);
-            logError(std::string("发送数据异常：") + e.what());
-            if (clientSocket.get() == c) {
-                closeLocked(8);
-                post(ConnectError);
-            }
-            return;
+    [[gnu::noinline]] void sendFailed(Connection* c, const std::exception& e) {
+        Lock lock(mutex);
+        logError(std::string("发送数据异常：") + e.what());
+        if (clientSocket.get() == c) {
+            closeLocked(8);
+            post(ConnectError);
         }
-        // Otherwise a write is in flight or about to start, and takes these bytes with it.
-        if (startDrain)
-            asio::post(io, [self = shared_from_this(), c = sendTarget] { self->startWrite(c); });
+    }
+
+    [[gnu::noinline]] void postWrite(const ConnectionPtr& c) {
+        asio::post(io, [self = shared_from_this(), c] { self->startWrite(c); });
     }
 
     // Network thread: writes everything queued so far in one gathered write. Only this chain

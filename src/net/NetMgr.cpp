@@ -157,11 +157,6 @@ int32_t NetMgr::createNewSocket() {
     return handle;
 }
 
-GameSocket* NetMgr::socket(int32_t handle) {
-    auto it = socketsDict.find(handle);
-    return it == socketsDict.end() ? nullptr : it->second.get();
-}
-
 void NetMgr::setSocketCall(int32_t handle, script::FunctionRef funCall) {
     if (GameSocket* s = socket(handle)) return s->setCallFun(std::move(funCall));
     logError("setSocketCall not found socket " + std::to_string(handle));
@@ -183,7 +178,8 @@ bool NetMgr::socketDisConnct(int32_t handle) {
 }
 
 void NetMgr::socketSend(int32_t handle, std::span<const uint8_t> bytes) {
-    if (GameSocket* s = socket(handle)) return s->Send(bytes);
+    if (GameSocket* s = socket(handle)) [[likely]]
+        return s->Send(bytes);
     logError("socketSend not found socket " + std::to_string(handle));
 }
 

@@ -85,7 +85,10 @@ public:
                               const std::string& saveDir, const std::string& md5Code,
                               script::FunctionRef callFun, int32_t timeOut);
 
-    GameSocket* socket(int32_t handle);
+    GameSocket* socket(int32_t handle) {
+        auto it = socketsDict.find(handle);
+        return it == socketsDict.end() ? nullptr : it->second.get();
+    }
     http::Client& httpClient() { return *http_; }
 
     // Hooks for sockets: the queue and the engine log, usable from any thread.

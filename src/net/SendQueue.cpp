@@ -20,33 +20,10 @@ namespace {
 
 constexpr size_t kMaxPooled = 16;  // blocks kept for reuse per connection (1 MiB)
 constexpr int kMaxGather = 16;     // blocks per gathered write
-constexpr size_t kPrefetchAhead = 512;
-
-// Whether the kernel can run a full barrier on every thread of the process on request. Asked
-// once; both sides of every queue then agree on which pair of fences to use.
-bool processBarrierAvailable() {
-#if defined(__linux__) && defined(SYS_membarrier)
-    static const bool ok =
-        ::syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
-    return ok;
-#else
-    return false;
-#endif
-}
-
-// The producer's half: publish-then-look-at-idle must not be reordered by the compiler, and
-// the hardware reordering is undone by the consumer's half. Without the kernel's help the
-// producer pays for a full fence itself.
-inline void producerFence() {
-    if (processBarrierAvailable())
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-    else
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-}
 
 inline void consumerFence() {
 #if defined(__linux__) && defined(SYS_membarrier)
-    if (processBarrierAvailable() &&
+    if (SendQueue::processBarrier() &&
         ::syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0)
         return;
 #endif
@@ -55,15 +32,13 @@ inline void consumerFence() {
 
 }  // namespace
 
-struct SendQueue::Block {
-    explicit Block(size_t cap) : capacity(cap), bytes(new uint8_t[cap]) {}
-
-    const size_t capacity;
-    std::unique_ptr<uint8_t[]> bytes;
-    std::atomic<size_t> filled{0};      // published bytes; final once `next` is set
-    std::atomic<Block*> next{nullptr};  // the block after this one
-    Block* poolNext = nullptr;          // in the pool or the producer's spares
-};
+bool SendQueue::registerProcessBarrier() {
+#if defined(__linux__) && defined(SYS_membarrier)
+    return ::syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+#else
+    return false;
+#endif
+}
 
 SendQueue::SendQueue() : tail_(new Block(kBlockSize)), head_(tail_) {}
 
@@ -92,36 +67,9 @@ SendQueue::Block* SendQueue::newBlock(size_t need) {
     return b;
 }
 
-bool SendQueue::push(std::span<const uint8_t> payload) {
-    if (payload.size() > UINT32_MAX) throw std::length_error("frame longer than 4 GiB");
-    const size_t need = 4 + payload.size();
-    Block* b = tail_;
-    size_t at = tailFill_;
-    if (b->capacity - at < need) {
-        b = newBlock(need);
-        at = 0;
-    }
-    uint8_t* p = b->bytes.get() + at;
-    const auto n = static_cast<uint32_t>(payload.size());
-    p[0] = uint8_t(n);
-    p[1] = uint8_t(n >> 8);
-    p[2] = uint8_t(n >> 16);
-    p[3] = uint8_t(n >> 24);
-    if (n) std::memcpy(p + 4, payload.data(), n);
-    // Sends are bound by stores to lines another core read last (the write of the previous
-    // round): asking for the lines a little ahead keeps those misses off the sender's path.
-    __builtin_prefetch(b->bytes.get() + std::min(at + need + kPrefetchAhead, b->capacity - 1), 1);
-    b->filled.store(at + need, std::memory_order_release);
-    if (b != tail_) {
-        // The new block is filled before it is linked: a consumer that follows the link sees
-        // its frame, and knows the old block is final.
-        tail_->next.store(b, std::memory_order_release);
-        tail_ = b;
-    }
-    tailFill_ = at + need;
-    producerFence();
-    return idle_.load(std::memory_order_relaxed) &&
-           idle_.exchange(false, std::memory_order_acquire);
+SendQueue::Block* SendQueue::nextBlock(size_t payloadSize) {
+    if (payloadSize > UINT32_MAX) throw std::length_error("frame longer than 4 GiB");
+    return newBlock(4 + payloadSize);
 }
 
 size_t SendQueue::collect(std::vector<asio::const_buffer>& out) {
