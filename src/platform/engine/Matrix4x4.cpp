@@ -1,9 +1,31 @@
 // Matrix construction, inversion and decomposition.
 #include "platform/engine/Matrix4x4.h"
 
+#include <array>
 #include <cmath>
 
 namespace engine {
+
+namespace {
+
+// The 2x2 minors of rows 0-1 (s) and of rows 2-3 (c) over the column pairs, a[r + 4c] being
+// element (r, c): what the determinant and the inverse are both expanded by.
+struct Minors {
+    std::array<float, 6> s, c;
+
+    explicit Minors(const std::array<float, 16>& a)
+        : s{a[0] * a[5] - a[4] * a[1], a[0] * a[9] - a[8] * a[1],   a[0] * a[13] - a[12] * a[1],
+            a[4] * a[9] - a[8] * a[5], a[4] * a[13] - a[12] * a[5], a[8] * a[13] - a[12] * a[9]},
+          c{a[2] * a[7] - a[6] * a[3],   a[2] * a[11] - a[10] * a[3],
+            a[2] * a[15] - a[14] * a[3], a[6] * a[11] - a[10] * a[7],
+            a[6] * a[15] - a[14] * a[7], a[10] * a[15] - a[14] * a[11]} {}
+
+    float determinant() const {
+        return s[0] * c[5] - s[1] * c[4] + s[2] * c[3] + s[3] * c[2] - s[4] * c[1] + s[5] * c[0];
+    }
+};
+
+}  // namespace
 
 Matrix4x4 Matrix4x4::rotate(Quaternion q) {
     float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
@@ -64,27 +86,17 @@ Matrix4x4 Matrix4x4::lookAt(Vector3 from, Vector3 to, Vector3 up) {
 }
 
 float Matrix4x4::determinant() const {
-    const auto& a = m;
-    float s0 = a[0] * a[5] - a[4] * a[1], s1 = a[0] * a[9] - a[8] * a[1];
-    float s2 = a[0] * a[13] - a[12] * a[1], s3 = a[4] * a[9] - a[8] * a[5];
-    float s4 = a[4] * a[13] - a[12] * a[5], s5 = a[8] * a[13] - a[12] * a[9];
-    float c5 = a[10] * a[15] - a[14] * a[11], c4 = a[6] * a[15] - a[14] * a[7];
-    float c3 = a[6] * a[11] - a[10] * a[7], c2 = a[2] * a[15] - a[14] * a[3];
-    float c1 = a[2] * a[11] - a[10] * a[3], c0 = a[2] * a[7] - a[6] * a[3];
-    return s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+    return Minors(m).determinant();
 }
 
 Matrix4x4 Matrix4x4::inverse() const {
     // Cofactor expansion by the 2x2 minors of the first two and last two rows; a[r + 4c] is
     // element (r, c) here, so b[c + 4r] below is inverse element (c, r).
     const auto& a = m;
-    float s0 = a[0] * a[5] - a[4] * a[1], s1 = a[0] * a[9] - a[8] * a[1];
-    float s2 = a[0] * a[13] - a[12] * a[1], s3 = a[4] * a[9] - a[8] * a[5];
-    float s4 = a[4] * a[13] - a[12] * a[5], s5 = a[8] * a[13] - a[12] * a[9];
-    float c5 = a[10] * a[15] - a[14] * a[11], c4 = a[6] * a[15] - a[14] * a[7];
-    float c3 = a[6] * a[11] - a[10] * a[7], c2 = a[2] * a[15] - a[14] * a[3];
-    float c1 = a[2] * a[11] - a[10] * a[3], c0 = a[2] * a[7] - a[6] * a[3];
-    float det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+    const Minors minors(a);
+    const auto [s0, s1, s2, s3, s4, s5] = minors.s;
+    const auto [c0, c1, c2, c3, c4, c5] = minors.c;
+    float det = minors.determinant();
     if (det == 0.0f || !std::isfinite(det)) return zero();
     float k = 1.0f / det;
     Matrix4x4 r;
