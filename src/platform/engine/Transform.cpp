@@ -11,6 +11,18 @@
 
 namespace engine {
 
+namespace {
+
+// Turns `t` by `q` about its own axes (Self) or the world's.
+void rotateBy(Transform& t, Quaternion q, Space space) {
+    if (space == Space::Self)
+        t.setLocalRotation(t.localRotation() * q);
+    else
+        t.setRotation(q * t.rotation());
+}
+
+}  // namespace
+
 const std::string& Transform::name() const {
     return owner_->name();
 }
@@ -222,19 +234,11 @@ void Transform::translate(Vector3 offset, Space space) {
 }
 
 void Transform::rotate(Vector3 eulerDegrees, Space space) {
-    Quaternion q = Quaternion::euler(eulerDegrees);
-    if (space == Space::Self)
-        setLocalRotation(localRotation_ * q);
-    else
-        setRotation(q * rotation());
+    rotateBy(*this, Quaternion::euler(eulerDegrees), space);
 }
 
 void Transform::rotate(Vector3 axis, float degrees, Space space) {
-    Quaternion q = Quaternion::angleAxis(degrees, axis);
-    if (space == Space::Self)
-        setLocalRotation(localRotation_ * q);
-    else
-        setRotation(q * rotation());
+    rotateBy(*this, Quaternion::angleAxis(degrees, axis), space);
 }
 
 void Transform::rotateAround(Vector3 point, Vector3 axis, float degrees) {
