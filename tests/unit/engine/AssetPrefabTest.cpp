@@ -77,13 +77,23 @@ AssetBundle* heroBundle(AssetEngine& e) {
     return e.assets().loadFromMemory(testing::build(b), nullptr, "heroes");
 }
 
-TEST(AssetPrefab, FieldsAndReferencesAreSetBeforeAwake) {
+// An engine with the test types and the hero prefab loaded from its bundle.
+class HeroPrefab : public ::testing::Test {
+protected:
+    void SetUp() override {
+        defineTypes(e.engine);
+        b = heroBundle(e);
+        ASSERT_NE(nullptr, b);
+        prefab = b->load<Prefab>("Hero.prefab");
+        ASSERT_NE(nullptr, prefab);
+    }
+
     AssetEngine e;
-    defineTypes(e.engine);
-    AssetBundle* b = heroBundle(e);
-    ASSERT_NE(nullptr, b);
-    auto* prefab = b->load<Prefab>("Hero.prefab");
-    ASSERT_NE(nullptr, prefab);
+    AssetBundle* b = nullptr;
+    Prefab* prefab = nullptr;
+};
+
+TEST_F(HeroPrefab, FieldsAndReferencesAreSetBeforeAwake) {
     SceneObject* hero = prefab->instantiate(e.engine);
     ASSERT_NE(nullptr, hero);
     auto* mover = hero->getComponent<Mover>();
@@ -121,13 +131,7 @@ TEST(AssetPrefab, FieldsAndReferencesAreSetBeforeAwake) {
     EXPECT_EQ(third.find("Body/Hand"), third.getComponent<Mover>()->target.get());
 }
 
-TEST(AssetPrefab, ProblemsNameTheFileTheObjectAndTheField) {
-    AssetEngine e;
-    defineTypes(e.engine);
-    AssetBundle* b = heroBundle(e);
-    ASSERT_NE(nullptr, b);
-    auto* prefab = b->load<Prefab>("Hero.prefab");
-    ASSERT_NE(nullptr, prefab);
+TEST_F(HeroPrefab, ProblemsNameTheFileTheObjectAndTheField) {
     const std::string at = "heroes:Hero.prefab: object 'Hero/Odd': ";
     const std::vector<std::string> expected = {
         at + "unknown component type 'Ghost'",
