@@ -25,6 +25,17 @@ protected:
         return o.parse(type, lua.getString("OUT"));
     }
 
+    // Encodes each case's Lua table; libprotobuf must read the message its text describes.
+    template <class Cases>
+    void expectOracleParses(Oracle& o, const Cases& cases) {
+        for (const auto& c : cases) {
+            auto got = encodeWithLua(o, c.type, c.lua);
+            ASSERT_TRUE(got) << c.lua;
+            auto want = o.fromText(c.type, c.text);
+            EXPECT_EQ(diff(*want, *got), "") << c.lua;
+        }
+    }
+
     Lua lua;
     Oracle legacy{fixture("legacy")};
     Oracle modern{fixture("modern")};
@@ -68,12 +79,7 @@ const EncodeCase kLegacyEncode[] = {
 };
 
 TEST_F(PbTest, EncodesProto2AsTheOracleParsesIt) {
-    for (const auto& c : kLegacyEncode) {
-        auto got = encodeWithLua(legacy, c.type, c.lua);
-        ASSERT_TRUE(got) << c.lua;
-        auto want = legacy.fromText(c.type, c.text);
-        EXPECT_EQ(diff(*want, *got), "") << c.lua;
-    }
+    expectOracleParses(legacy, kLegacyEncode);
 }
 
 const EncodeCase kModernEncode[] = {
@@ -105,12 +111,7 @@ const EncodeCase kModernEncode[] = {
 };
 
 TEST_F(PbTest, EncodesProto3AsTheOracleParsesIt) {
-    for (const auto& c : kModernEncode) {
-        auto got = encodeWithLua(modern, c.type, c.lua);
-        ASSERT_TRUE(got) << c.lua;
-        auto want = modern.fromText(c.type, c.text);
-        EXPECT_EQ(diff(*want, *got), "") << c.lua;
-    }
+    expectOracleParses(modern, kModernEncode);
 }
 
 TEST_F(PbTest, Proto3ZeroValuesAreWrittenOnlyWhenAsked) {
