@@ -1,10 +1,7 @@
 // Feeds arbitrary bytes to pb.load and pb.decode; whatever decodes must encode again.
-
 #include "FuzzLua.h"
 
-namespace {
-
-const char* kDriver = R"(
+const char* const fuzzlua::kDriver = R"(
 local pb = require 'pb'
 local schemaDir = ...
 assert(pb.loadfile(schemaDir .. '/modern.pb'))
@@ -31,17 +28,10 @@ return function(data, mode)
   pb.option(defaults[math.floor(mode / 3) % 4 + 1])
   pb.option(mode >= 128 and 'enum_as_value' or 'enum_as_name')
   local name = types[mode % 5 + 1]
-  local ok, t = pcall(pb.decode, name, data)
-  if ok then
-    local eok, err = pcall(pb.encode, name, t)
-    if not eok then error('decoded value does not encode: ' .. tostring(err)) end
-  end
+  fuzz_round_trip(pb.decode, pb.encode, name, data)
 end
 )";
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzlua::start(kDriver, CODECS_FIXTURE_DIR);
-    return 0;
+std::string fuzzlua::driverArgument() {
+    return CODECS_FIXTURE_DIR;
 }

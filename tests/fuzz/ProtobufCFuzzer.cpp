@@ -1,11 +1,8 @@
 // Feeds arbitrary bytes to protobuf.c: registration, the one-call decode, readers walked
 // field by field, and pattern unpacking.
-
 #include "FuzzLua.h"
 
-namespace {
-
-const char* kDriver = R"(
+const char* const fuzzlua::kDriver = R"(
 local c = require 'protobuf.c'
 local dir = ...
 local function slurp(name)
@@ -81,9 +78,6 @@ return function(data, mode)
 end
 )";
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzlua::start(kDriver, CODECS_FIXTURE_DIR);
-    return 0;
+std::string fuzzlua::driverArgument() {
+    return CODECS_FIXTURE_DIR;
 }

@@ -32,7 +32,9 @@ std::string schema() {
                                                            {"children", -1, 2, 3, true}})}))});
 }
 
-const char* kDriver = R"(
+}  // namespace
+
+const char* const fuzzlua::kDriver = R"(
 local core = require 'sproto.core'
 local sp = assert(core.newproto(...))
 local types = {core.querytype(sp, 'Person'), core.querytype(sp, 'Extra'), core.querytype(sp, 'Pair')}
@@ -55,17 +57,10 @@ return function(data, mode)
     if back:sub(1, #data) ~= data or #back % 8 ~= 0 then error('pack round trip changed the data') end
   end
   local st = types[mode % 3 + 1]
-  local ok, t = pcall(core.decode, st, data)
-  if ok then
-    local eok, err = pcall(core.encode, st, t)
-    if not eok then error('decoded value does not encode: ' .. tostring(err)) end
-  end
+  fuzz_round_trip(core.decode, core.encode, st, data)
 end
 )";
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzlua::start(kDriver, schema());
-    return 0;
+std::string fuzzlua::driverArgument() {
+    return schema();
 }
