@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Asset.h"
-#include "platform/engine/ObjectTree.h"
+#include "platform/engine/ObjectTreeAsset.h"
 
 namespace engine {
 
@@ -14,16 +13,11 @@ class Engine;
 class SceneObject;
 class Transform;
 
-class Prefab : public Asset {
+class Prefab : public ObjectTreeAsset {
 public:
     static constexpr AssetType kType = AssetType::prefab;
 
-    explicit Prefab(ObjectTree tree) : Asset(kType), tree_(std::move(tree)) {}
-
-    const ObjectTree& tree() const { return tree_; }
-    // What the load found and skipped: unknown component types and fields, references to
-    // objects the file does not hold (each with the file, the object path and the name).
-    const std::vector<std::string>& problems() const { return problems_; }
+    explicit Prefab(ObjectTree tree) : ObjectTreeAsset(kType, std::move(tree)) {}
 
     // Builds a copy of the prefab's objects, named "<root>(Clone)" like every instantiated
     // copy, in the active scene or under `parent` (local pose from the file). Awake and
@@ -33,12 +27,6 @@ public:
 
     static std::unique_ptr<Prefab> decode(Bytes bytes, std::string& error);
     Bytes encode() const;
-    void resolve(AssetBundle& bundle) override;
-
-private:
-    ObjectTree tree_;
-    std::string file_;
-    std::vector<std::string> problems_;
 };
 
 }  // namespace engine

@@ -1,8 +1,6 @@
-// Scene asset reading, writing, checking and building.
+// Scene asset reading, writing and building.
 #include "platform/engine/SceneAsset.h"
 
-#include "platform/engine/AssetBundle.h"
-#include "platform/engine/AssetSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ObjectBuilder.h"
 
@@ -19,18 +17,12 @@ std::unique_ptr<SceneAsset> SceneAsset::decode(Bytes bytes, std::string& error) 
 }
 
 Bytes SceneAsset::encode() const {
-    std::string text = tree_.writeScene();
+    std::string text = tree().writeScene();
     return Bytes(text.begin(), text.end());
 }
 
-void SceneAsset::resolve(AssetBundle& bundle) {
-    file_ = bundle.label() + ":" + name();
-    problems_ = checkObjectTree(tree_, bundle.system().engine().fields(), file_);
-    for (const auto& p : problems_) bundle.system().warn(p);
-}
-
 std::vector<SceneObject*> SceneAsset::build(Engine& engine) const {
-    return buildObjectTree(engine, tree_, nullptr, false);
+    return buildObjectTree(engine, tree(), nullptr, false);
 }
 
 }  // namespace engine

@@ -6,22 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Asset.h"
-#include "platform/engine/ObjectTree.h"
+#include "platform/engine/ObjectTreeAsset.h"
 
 namespace engine {
 
 class Engine;
 class SceneObject;
 
-class SceneAsset : public Asset {
+class SceneAsset : public ObjectTreeAsset {
 public:
     static constexpr AssetType kType = AssetType::scene;
 
-    explicit SceneAsset(ObjectTree tree) : Asset(kType), tree_(std::move(tree)) {}
-
-    const ObjectTree& tree() const { return tree_; }
-    const std::vector<std::string>& problems() const { return problems_; }
+    explicit SceneAsset(ObjectTree tree) : ObjectTreeAsset(kType, std::move(tree)) {}
 
     // Creates the scene's root objects (and their trees) where Engine::createObject puts new
     // objects: the scene being built during a scene load.
@@ -29,12 +25,6 @@ public:
 
     static std::unique_ptr<SceneAsset> decode(Bytes bytes, std::string& error);
     Bytes encode() const;
-    void resolve(AssetBundle& bundle) override;
-
-private:
-    ObjectTree tree_;
-    std::string file_;
-    std::vector<std::string> problems_;
 };
 
 }  // namespace engine
