@@ -79,11 +79,6 @@ std::vector<uint8_t> ByteBuffer::ToBytes() const {
     return stream_;
 }
 
-std::span<const uint8_t> ByteBuffer::ToBytesView() const {
-    requireWrite("ToBytes");
-    return stream_;
-}
-
 std::string ByteBuffer::ToByteString() const {
     requireWrite("ToBytes");
     return std::string(reinterpret_cast<const char*>(stream_.data()), stream_.size());

@@ -45,8 +45,13 @@ public:
     void Close();
     void Flush();
     std::vector<uint8_t> ToBytes() const;
-    // The bytes ToBytes would copy, in place (valid until the next write).
-    std::span<const uint8_t> ToBytesView() const;
+    // The bytes ToBytes would copy, in place (valid until the next write). Inline: every
+    // send goes through it.
+    std::span<const uint8_t> ToBytesView() const {
+        if (mode_ != Mode::Write) [[unlikely]]
+            requireWrite("ToBytes");
+        return stream_;
+    }
     // ToBytes as a byte string, without the intermediate array.
     std::string ToByteString() const;
 

@@ -66,7 +66,7 @@ int tcpSendDirect(double handle, void* userdata) noexcept {
     if (!userdata || !script::BoxSet::contains(userdata)) return 1;
     auto* box = static_cast<script::Box*>(userdata);
     void* p = box->address();
-    const script::ClassInfo* target = &script::classInfoOf<ByteBuffer>();
+    static const script::ClassInfo* const target = &script::classInfoOf<ByteBuffer>();
     if (p && box->cls != target) p = box->cls->castTo(p, target);
     if (!p) return 1;
     try {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -17,8 +18,9 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes framed(const Bytes& payload) {
     const auto n = static_cast<uint32_t>(payload.size());
-    Bytes f{uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
-    f.insert(f.end(), payload.begin(), payload.end());
+    Bytes f(4 + payload.size());
+    for (int k = 0; k < 4; ++k) f[k] = uint8_t(n >> (8 * k));
+    std::copy(payload.begin(), payload.end(), f.begin() + 4);
     return f;
 }
 
