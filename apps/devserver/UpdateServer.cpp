@@ -22,6 +22,17 @@ bool readWhole(const std::filesystem::path& path, std::string& out) {
     return true;
 }
 
+// Reads the file the request's first match names below `dir`; otherwise answers 404 and logs
+// it under `route` (the route's own method: HEAD requests reach the GET route).
+bool readRequested(const char* route, const std::filesystem::path& dir, const httplib::Request& req,
+                   httplib::Response& res, const UpdateServer::LogFn& log, std::string& body) {
+    auto path = resolveBelow(dir, req.matches[1].str());
+    if (path && readWhole(*path, body)) return true;
+    res.status = 404;
+    log(fmt::format("[http] {} {} 404", route, req.path));
+    return false;
+}
+
 std::string regexEscape(std::string_view text) {
     std::string out;
     for (char c : text) {
@@ -71,13 +82,8 @@ void UpdateServer::routeFiles() {
     if (options_.updateDir.empty()) return;
     // Ranges are applied by the HTTP layer to whatever body the handler sets.
     server_->Get(R"(/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-        auto path = resolveBelow(options_.updateDir, req.matches[1].str());
         std::string body;
-        if (!path || !readWhole(*path, body)) {
-            res.status = 404;
-            log_(fmt::format("[http] GET {} 404", req.path));
-            return;
-        }
+        if (!readRequested("GET", options_.updateDir, req, res, log_, body)) return;
         ++filesServed_;
         log_(fmt::format("[http] GET {} 200 ({} bytes{})", req.path, body.size(),
                          req.ranges.empty() ? "" : ", range"));
@@ -90,13 +96,8 @@ void UpdateServer::routeScripts() {
     if (options_.scriptDir.empty()) return;
     std::string pattern = regexEscape(options_.scriptBase) + "(.+)";
     server_->Post(pattern, [this](const httplib::Request& req, httplib::Response& res) {
-        auto path = resolveBelow(options_.scriptDir, req.matches[1].str());
         std::string body;
-        if (!path || !readWhole(*path, body)) {
-            res.status = 404;
-            log_(fmt::format("[http] POST {} 404", req.path));
-            return;
-        }
+        if (!readRequested("POST", options_.scriptDir, req, res, log_, body)) return;
         ++scriptsServed_;
         log_(fmt::format("[http] POST {} 200 (script, {} bytes)", req.path, body.size()));
         res.set_header("Cache-Control", "no-cache");
