@@ -8,20 +8,17 @@ namespace engine {
 void AsyncOperation::onCompleted(Callback fn) {
     if (!fn) return;
     callbacks_.push_back(std::move(fn));
-    if (done_ && !dispatchQueued_) {
-        if (auto self = weak_from_this().lock()) {
-            dispatchQueued_ = true;
-            engine_->queueCompletion(std::move(self));
-        } else {
-            runCallbacks();
-        }
-    }
+    if (done_ && !dispatchQueued_) dispatch();
 }
 
 void AsyncOperation::finish() {
     if (done_) return;
     done_ = true;
     progress_ = 1;
+    dispatch();
+}
+
+void AsyncOperation::dispatch() {
     if (auto self = weak_from_this().lock()) {
         dispatchQueued_ = true;
         engine_->queueCompletion(std::move(self));

@@ -49,6 +49,9 @@ protected:
 
 private:
     friend class Engine;
+    // Queues the callbacks on the engine, or runs them at once for an operation not owned by
+    // a shared pointer.
+    void dispatch();
     void runCallbacks();
 
     Engine* engine_;
