@@ -42,7 +42,9 @@ struct Connection {
     // ranges of the write in flight live in writeBuffers. Network thread, except for pushes.
     SendQueue sendQueue;
     std::vector<asio::const_buffer> writeBuffers;
-    std::atomic<bool> closed{false};  // set once by Close
+    // Set once by Close; read by every Send, so kept off the line of writeBuffers, which
+    // every write rewrites.
+    alignas(64) std::atomic<bool> closed{false};
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;
