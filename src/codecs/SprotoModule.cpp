@@ -90,6 +90,9 @@ int64_t integerOf(lua_State* L, const Type* t, const Field* f, int idx) {
         valueError(L, t, f, "integer", idx);
     double d = lua_tonumber(L, idx);
     if (f->decimals) d = std::round(d * f->scale);
+    // A double cannot hold 2^63 - 1: the nearest one, 2^63, stands for the maximum, so that a
+    // decoded maximum encodes back.
+    if (d == 9223372036854775808.0) return INT64_MAX;
     if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
         luaL_error(L, ".%s.%s: integer out of range", t->name.c_str(), f->name.c_str());
     return int64_t(d);

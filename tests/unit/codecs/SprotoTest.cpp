@@ -168,6 +168,16 @@ TEST_F(SprotoTest, RoundTripsEveryKind) {
               "");
 }
 
+// Numbers are doubles: the largest 64-bit integer decodes as 2^63 and must encode back.
+TEST_F(SprotoTest, LargestIntegerSurvivesARoundTrip) {
+    EXPECT_EQ(lua.run("local b = core.encode(T.Data, {bignumber = 2^63})\n"
+                      "assert(b:sub(-8) == '\\255\\255\\255\\255\\255\\255\\255\\127')\n"
+                      "assert(core.decode(T.Data, b).bignumber == 2^63)\n"
+                      "assert(core.encode(T.Data, core.decode(T.Data, b)) == b)\n"
+                      "assert(not pcall(core.encode, T.Data, {bignumber = 2^64}))"),
+              "");
+}
+
 TEST_F(SprotoTest, ProtocolsAndDefaults) {
     EXPECT_EQ(lua.run("local tag, req, resp = core.protocol(sp, 'greet')\n"
                       "assert(tag == 1 and req == T.Person and resp == T.Data)\n"
