@@ -7,10 +7,13 @@
 // fastest repetition of each (run with --benchmark_repetitions=N on a busy machine).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -28,6 +31,12 @@ public:
     double damage(double d) { return hp -= d; }
     engine::Transform* getTransform() { return &transform(); }
 };
+// A component registered without its bases' variables: its members come from a plain table,
+// which shows what the member look-up costs apart from the type check.
+class Plate : public Health {};
+double plateDamage(Plate& p, double d) {
+    return p.damage(d);
+}
 class Armor : public Health {
 public:
     int plates = 2;
@@ -68,6 +77,11 @@ int rawNewindex(lua_State* L) {
     if (k && std::strcmp(k, "hp") == 0) h->hp = luaL_checknumber(L, 3);
     return 0;
 }
+// The least a C __index function can do: a raw get from the methods table in upvalue 1.
+int rawIndexFunction(lua_State* L) {
+    lua_rawget(L, lua_upvalueindex(1));
+    return 1;
+}
 // Returns the transform as a fresh userdata with the metatable in upvalue 1.
 int rawGetTransform(lua_State* L) {
     auto* h = *static_cast<Health**>(lua_touserdata(L, 1));
@@ -104,6 +118,9 @@ struct Fixture {
             .cls<Tally>("Tally")
             .function<&Tally::damage>("Damage")
             .end()
+            .cls<Plate>("Plate")
+            .function<&plateDamage>("Damage")
+            .end()
             .cls<Armor>("Armor")
             .base<Health>()
             .component()
@@ -139,6 +156,16 @@ struct Fixture {
         pushRaw(L, health, -1);
         lua_setglobal(L, "rawVars");
         lua_pop(L, 1);
+        // Floor of a C __index function in front of the methods (see rawIndexFunction).
+        lua_newtable(L);
+        lua_newtable(L);
+        lua_pushcfunction(L, &rawDamage);
+        lua_setfield(L, -2, "Damage");
+        lua_pushcclosure(L, &rawIndexFunction, 1);
+        lua_setfield(L, -2, "__index");
+        pushRaw(L, health, -1);
+        lua_setglobal(L, "rawIndexed");
+        lua_pop(L, 1);
         // Inheritance by hand: derived __index table chained to the base's through a metatable.
         lua_newtable(L);  // metatable of the object
         lua_newtable(L);  // derived methods
@@ -154,6 +181,8 @@ struct Fixture {
         lua_pop(L, 1);
         script::push(L, health);
         lua_setglobal(L, "health");
+        script::push(L, &o.addComponent<Plate>());
+        lua_setglobal(L, "plate");
         script::push(L, &counter);
         lua_setglobal(L, "counter");
         script::push(L, armor);
@@ -176,12 +205,15 @@ struct Fixture {
     }
 };
 
+// The State's own choice of __index form, unless TAVRIN_BENCH_INDEX is "lua" or "c" (to
+// measure the other form on this VM).
 Fixture& fixture() {
-#ifdef TAVRIN_LUAJIT
-    static Fixture f(true);
-#else
-    static Fixture f(false);
-#endif
+    static Fixture f([] {
+        const char* form = std::getenv("TAVRIN_BENCH_INDEX");
+        if (form && std::strcmp(form, "lua") == 0) return true;
+        if (form && std::strcmp(form, "c") == 0) return false;
+        return script::State::Options().luaIndex;
+    }());
     return f;
 }
 
@@ -223,7 +255,9 @@ LOOP_BENCH(StaticCall_Hand, "local f = rawAdd", "x = f(i, 2)");
 LOOP_BENCH(StaticCall_Binding, "local f = B.Add", "x = f(i, 2)");
 LOOP_BENCH(MemberCall_Hand, "local o = rawMethods", "x = o:Damage(0.001)");
 LOOP_BENCH(MemberCall_Binding, "local o = health", "x = o:Damage(0.001)");
+LOOP_BENCH(MemberCallNoVariables_Binding, "local o = plate", "x = o:Damage(0.001)");
 LOOP_BENCH(MemberCallPlainClass_Binding, "local o = counter", "x = o:Damage(0.001)");
+LOOP_BENCH(MemberCallThroughCIndex_Floor, "local o = rawIndexed", "x = o:Damage(0.001)");
 LOOP_BENCH(VariableGet_Hand, "local o = rawVars", "x = o.hp");
 LOOP_BENCH(VariableGet_Binding, "local o = health", "x = o.hp");
 LOOP_BENCH(VariableSet_Hand, "local o = rawVars", "o.hp = i");
@@ -252,6 +286,28 @@ void FunctionRefCall_Hand(benchmark::State& state) {
 }
 BENCHMARK(FunctionRefCall_Hand);
 
+// The raw call with a message handler pushed per call, as a stack trace needs.
+void FunctionRefCallWithHandler_Floor(benchmark::State& state) {
+    Fixture& f = fixture();
+    lua_State* L = f.s.L();
+    int handler = f.s.core().releases->tracebackRef;
+    double sum = 0;
+    for (auto _ : state) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, handler);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, f.rawFuncRef);
+        lua_pushnumber(L, 1.5);
+        lua_pushnumber(L, sum);
+        if (lua_pcall(L, 2, 1, -4) != 0) {
+            state.SkipWithError(lua_tostring(L, -1));
+            break;
+        }
+        sum = lua_tonumber(L, -1) * 0.5;
+        lua_pop(L, 2);
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(FunctionRefCallWithHandler_Floor);
+
 void FunctionRefCall_Binding(benchmark::State& state) {
     Fixture& f = fixture();
     double sum = 0;
@@ -260,40 +316,54 @@ void FunctionRefCall_Binding(benchmark::State& state) {
 }
 BENCHMARK(FunctionRefCall_Binding);
 
-// Prints binding / hand-written for every pair once the run is over.
+// Prints binding / hand-written for every pair once the run is over: the ratio of the fastest
+// repetitions (the least disturbed by other work on the machine) and the ratio of the medians.
+// Run with --benchmark_repetitions=N --benchmark_enable_random_interleaving=true on a busy
+// machine, so that both sides of a pair see the same load.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration) continue;
-            // The fastest repetition: the least disturbed by other work on the machine.
-            std::string name = r.run_name.function_name;
-            double t = r.GetAdjustedRealTime();
-            auto it = times_.find(name);
-            if (it == times_.end() || t < it->second) times_[name] = t;
-        }
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration)
+                times_[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
 #ifdef TAVRIN_LUAJIT
-        std::printf("\nratios on LuaJIT (binding / hand-written):\n");
+        std::printf("\nratios on LuaJIT (binding / hand-written), fastest and median:\n");
 #else
-        std::printf("\nratios on PUC Lua 5.1 (binding / hand-written):\n");
+        std::printf("\nratios on PUC Lua 5.1 (binding / hand-written), fastest and median:\n");
 #endif
         for (const auto& [name, t] : times_) {
-            auto cut = name.find("_Binding");
+            // Floors are hand-written forms with the one extra step a binding cannot avoid:
+            // printed beside the ratios to show how much of a ratio that step explains.
+            bool floor = name.find("_Floor") != std::string::npos;
+            auto cut = name.find(floor ? "_Floor" : "_Binding");
             if (cut == std::string::npos) continue;
             std::string base = name.substr(0, cut);
-            if (base == "MemberCallPlainClass") base = "MemberCall";
+            if (base.rfind("MemberCall", 0) == 0) base = "MemberCall";
+            if (base == "FunctionRefCallWithHandler") base = "FunctionRefCall";
             auto hand = times_.find(base + "_Hand");
-            if (hand == times_.end() || hand->second <= 0) continue;
-            std::printf("  %-30s %.3f\n", name.substr(0, cut).c_str(), t / hand->second);
+            if (hand == times_.end()) continue;
+            double best = fastest(hand->second), mid = median(hand->second);
+            if (best <= 0 || mid <= 0) continue;
+            std::printf("  %-30s %.3f  %.3f%s\n", name.substr(0, cut).c_str(), fastest(t) / best,
+                        median(t) / mid, floor ? "  (floor)" : "");
         }
     }
 
 private:
-    std::map<std::string, double> times_;
+    static double fastest(const std::vector<double>& v) {
+        return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+    }
+    static double median(std::vector<double> v) {
+        if (v.empty()) return 0;
+        std::sort(v.begin(), v.end());
+        std::size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+    std::map<std::string, std::vector<double>> times_;
 };
 
 }  // namespace

@@ -143,18 +143,33 @@ int staticNewindex(lua_State* L) {
 }
 
 // The Lua-side __index / __newindex makers; LuaJIT compiles these into the caller's trace.
+// G and S are private tables without metatables, so plain indexing equals rawget. M is the
+// class table: when `plain`, its metatable's __index is an empty table (the class has no class
+// variables), so M[k] equals rawget(M, k) too and stays a table load in the trace instead of a
+// call of the rawget built-in.
 const char* kIndexFactory = R"(
 local rawget = rawget
-return function(M, G, S, miss, nomember)
-  local index = function(o, k)
-    local v = rawget(M, k)
-    if v ~= nil then return v end
-    local g = rawget(G, k)
-    if g ~= nil then return g(o, k) end
-    return miss(o, k)
+return function(M, G, S, miss, nomember, plain)
+  local index
+  if plain then
+    index = function(o, k)
+      local v = M[k]
+      if v ~= nil then return v end
+      local g = G[k]
+      if g ~= nil then return g(o, k) end
+      return miss(o, k)
+    end
+  else
+    index = function(o, k)
+      local v = rawget(M, k)
+      if v ~= nil then return v end
+      local g = G[k]
+      if g ~= nil then return g(o, k) end
+      return miss(o, k)
+    end
   end
   local newindex = function(o, k, v)
-    local s = rawget(S, k)
+    local s = S[k]
     if s ~= nil then return s(o, k, v) end
     return nomember(o, k, v)
   end
@@ -340,8 +355,12 @@ void Registry::finish(ClassDraft& d) {
     // Class variables, and scripts' own additions to the class table.
     if (rt->statics.size() > 0 || !d.library) {
         lua_newtable(L);
-        lua_pushlightuserdata(L, rt);
-        lua_pushcclosure(L, &staticIndex, 1);
+        if (rt->statics.size() > 0) {
+            lua_pushlightuserdata(L, rt);
+            lua_pushcclosure(L, &staticIndex, 1);
+        } else {
+            lua_newtable(L);  // nothing to find: a miss reads nil without a call
+        }
         lua_setfield(L, -2, "__index");
         lua_pushlightuserdata(L, rt);
         lua_pushcclosure(L, &staticNewindex, 1);
@@ -383,7 +402,8 @@ void Registry::finish(ClassDraft& d) {
             lua_pushlightuserdata(L, rt);
             lua_pushvalue(L, G);
             lua_pushcclosure(L, &newindexMiss, 2);
-            lua_call(L, 5, 2);
+            lua_pushboolean(L, rt->statics.size() == 0);
+            lua_call(L, 6, 2);
             lua_setfield(L, MT, "__newindex");
             lua_setfield(L, MT, "__index");
         } else {

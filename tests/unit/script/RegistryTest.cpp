@@ -183,6 +183,15 @@ TEST_F(RegistryTest, IndexFormsAgreeOnBothLookupStrategies) {
             assert(w.missing == nil)
             local ok, err = pcall(function() w.serialRO = 1 end)
             assert(not ok and err:find("read%-only"))
+            -- Class tables stay live: additions and replacements reach instances, and a
+            -- class variable is not an instance member.
+            function Widget.Added(self) return self.weight + 1 end
+            local twice = Widget.Twice
+            Widget.Twice = function() return "patched" end
+            assert(w:Added() == 3 and w:Twice() == "patched")
+            Widget.Twice = twice
+            local g = Tavrin.Gadget.New()
+            assert(g.count == nil and Tavrin.Gadget.count ~= nil)
         )");
     }
 }
