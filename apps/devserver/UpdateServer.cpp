@@ -24,9 +24,14 @@ bool readWhole(const std::filesystem::path& path, std::string& out) {
 
 // Reads the file the request's first match names below `dir`; otherwise answers 404 and logs
 // it under `route` (the route's own method: HEAD requests reach the GET route).
+// `extension` is tried as a suffix when the name alone names no file.
 bool readRequested(const char* route, const std::filesystem::path& dir, const httplib::Request& req,
-                   httplib::Response& res, const UpdateServer::LogFn& log, std::string& body) {
-    auto path = resolveBelow(dir, req.matches[1].str());
+                   httplib::Response& res, const UpdateServer::LogFn& log, std::string& body,
+                   std::string_view extension = {}) {
+    const std::string name = req.matches[1].str();
+    auto path = resolveBelow(dir, name);
+    if (!path && !extension.empty() && !name.ends_with(extension))
+        path = resolveBelow(dir, name + std::string(extension));
     if (path && readWhole(*path, body)) return true;
     res.status = 404;
     log(fmt::format("[http] {} {} 404", route, req.path));
@@ -97,7 +102,8 @@ void UpdateServer::routeScripts() {
     std::string pattern = regexEscape(options_.scriptBase) + "(.+)";
     server_->Post(pattern, [this](const httplib::Request& req, httplib::Response& res) {
         std::string body;
-        if (!readRequested("POST", options_.scriptDir, req, res, log_, body)) return;
+        // Clients ask for some scripts without their extension ("GameVersion").
+        if (!readRequested("POST", options_.scriptDir, req, res, log_, body, ".lua")) return;
         ++scriptsServed_;
         log_(fmt::format("[http] POST {} 200 (script, {} bytes)", req.path, body.size()));
         res.set_header("Cache-Control", "no-cache");

@@ -165,6 +165,10 @@ TEST_F(UpdateServerTest, ServesFilesRangesAndScripts) {
     ASSERT_TRUE(script);
     EXPECT_EQ(200, script->status);
     EXPECT_EQ("return 7", script->body);
+    auto bare = client.Post("/lua/App/Hero?1700000000", "", "text/plain");  // ".lua" is implied
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(200, bare->status);
+    EXPECT_EQ("return 7", bare->body);
     for (const char* hostile : {"/lua/../secret.txt", "/lua/%2e%2e/secret.txt", "/lua//etc/passwd",
                                 "/lua/App/Missing.lua"}) {
         auto res = client.Post(hostile, "", "text/plain");

@@ -5,6 +5,7 @@
 #   3. a fresh install against a server holding a corrupted bundle: MD5 mismatch reported,
 #      nothing kept, the installed version runs
 #   4. a fresh install with the server stopped: reported, the installed version runs
+#   5. a fresh install with a script server holding an edited script: the edit runs
 # Usage: demo_flow_test.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 src="$1"; build="$2"
@@ -87,8 +88,28 @@ fresh_install c
 expect_line "$work/run4.log" "update server unreachable"
 expect_line "$work/run4.log" "[demo] main script v1 (installed) running"
 
+# The development loop: a script server holding an edited script wins over the bundles.
+mkdir -p "$work/live"
+cp -R "$src/examples/demo/game/lua/." "$work/live/"
+sed -i 's/main script v1 (installed) running/main script edited on the script server running/' \
+    "$work/live/App/Main.lua"
+rm -f "$work/ports"
+"$server" --script-dir "$work/live" --no-game --port-file "$work/ports" --quiet > "$work/live.log" 2>&1 &
+live_pid=$!
+for _ in $(seq 200); do [[ -s "$work/ports" ]] && break; sleep 0.05; done
+live_port="$(sed -n 's/^http=//p' "$work/ports")"
+fresh_install d
+status=0
+TAVRIN_DEMO_SCRIPT_URL="http://127.0.0.1:$live_port/lua/" \
+    timeout 120 "$client" --data-dir "$work/d/data" --persistent-dir "$work/d/persistent" \
+        --cache-dir "$work/d/cache" --realtime --seconds 60 --quiet --log-file "$work/run5.log" ||
+    status=$?
+kill -INT "$live_pid"; wait "$live_pid" 2>/dev/null
+[[ "$status" == 0 ]] || fail "run 5 exit status"
+expect_line "$work/run5.log" "[demo] main script edited on the script server running"
+
 if ((failures)); then
     for f in "$work"/run*.log; do echo "--- $(basename "$f")"; cat "$f"; done
     exit 1
 fi
-echo "demo flow: all four runs behaved"
+echo "demo flow: all five runs behaved"

@@ -139,7 +139,18 @@ local function hashUpdated(done)
     end)
 end
 
+-- Development loop: with a script server set, every later script read asks it first.
+local function useScriptServer()
+    local scriptUrl = os.getenv("TAVRIN_DEMO_SCRIPT_URL")
+    if not scriptUrl or scriptUrl == "" then return end
+    GameMgr.SetInitArgs(function()
+        return { useEditorRes = false, useLuaCode = true, useUpdateRes = true, luaUrl = scriptUrl }
+    end)
+    log("scripts are read from %s first", scriptUrl)
+end
+
 function UpdateEnter.FirstInit()
+    useScriptServer()
     local baseUrl = os.getenv("TAVRIN_DEMO_UPDATE_URL")
     log("installed package version %s, base version %s", installedVersion(), GameMgr.BasicVersion)
     if not baseUrl or baseUrl == "" then
