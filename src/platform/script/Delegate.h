@@ -330,7 +330,7 @@ void ensureDelegateClass(lua_State* L) {
 }  // namespace detail
 
 template <class Sig>
-Registry& Registry::callbackType(std::string_view path) {
+Registry& Registry::callbackType(std::string_view path, const char* /*doc*/) {
     detail::addCallbackType(*this, path, &detail::DelegateOpsOf<Delegate<Sig>>::create);
     return *this;
 }

@@ -466,7 +466,8 @@ int intToEnum(lua_State* L) {
 }  // namespace
 
 Registry& Registry::enumeration(std::string_view path,
-                                std::initializer_list<std::pair<const char*, int>> values) {
+                                std::initializer_list<std::pair<const char*, int>> values,
+                                const char* /*doc*/) {
     lua_State* L = state_.L();
     StackGuard guard(L);
     std::string p(path);
@@ -497,7 +498,7 @@ Registry& Registry::enumeration(std::string_view path,
     return *this;
 }
 
-Registry& Registry::rawFunction(std::string_view path, lua_CFunction fn) {
+Registry& Registry::rawFunction(std::string_view path, lua_CFunction fn, const char* /*doc*/) {
     lua_State* L = state_.L();
     StackGuard guard(L);
     std::string p(path);

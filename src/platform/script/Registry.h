@@ -37,19 +37,27 @@ namespace script {
 class State;
 class Registry;
 
+// Every registration takes a one-line doc string last; the script API reference is made from them.
+inline std::string docText(const char* doc) {
+    return doc ? std::string(doc) : std::string();
+}
+
 // What a builder collected; turned into Lua tables by Registry::finish.
 struct ClassDraft {
     struct Function {
         std::string name;
         std::vector<lua_CFunction> overloads;  // one: called directly; more: each checks arity
         bool single = true;
+        std::string doc;
     };
     struct Variable {
         std::string name;
         lua_CFunction get = nullptr;
         lua_CFunction set = nullptr;  // nullptr: read-only
+        std::string doc;
     };
     std::string path;  // dotted, "Tavrin.NetMgr"
+    std::string doc;   // one line for the script API reference
     ClassInfo* info = nullptr;
     bool library = false;
     bool hidden = false;  // not published under its path (internal classes)
@@ -63,8 +71,9 @@ struct ClassDraft {
 template <class T>
 class ClassBuilder {
 public:
-    ClassBuilder(Registry& r, std::string path) : r_(r) {
+    ClassBuilder(Registry& r, std::string path, const char* doc) : r_(r) {
         d_.path = std::move(path);
+        d_.doc = docText(doc);
         d_.info = &classInfoOf<T>();
         d_.info->engineObject = kIsEngineObject<T>;
         if constexpr (kIsEngineObject<T>) {
@@ -105,8 +114,8 @@ public:
         return *this;
     }
     template <auto... F>
-    ClassBuilder& function(const char* name) {
-        ClassDraft::Function f{name, {}, sizeof...(F) == 1};
+    ClassBuilder& function(const char* name, const char* doc = nullptr) {
+        ClassDraft::Function f{name, {}, sizeof...(F) == 1, docText(doc)};
         if constexpr (sizeof...(F) == 1)
             f.overloads = {&bound<F>...};
         else
@@ -115,38 +124,39 @@ public:
         return *this;
     }
     // A function written against the Lua C API, for the rare member no signature fits.
-    ClassBuilder& rawFunction(const char* name, lua_CFunction fn) {
-        d_.functions.push_back({name, {fn}, true});
+    ClassBuilder& rawFunction(const char* name, lua_CFunction fn, const char* doc = nullptr) {
+        d_.functions.push_back({name, {fn}, true, docText(doc)});
         return *this;
     }
     template <auto Field>
-    ClassBuilder& variable(const char* name) {
-        d_.variables.push_back({name, fieldGetter<Field>(), fieldSetter<Field>()});
+    ClassBuilder& variable(const char* name, const char* doc = nullptr) {
+        d_.variables.push_back({name, fieldGetter<Field>(), fieldSetter<Field>(), docText(doc)});
         return *this;
     }
     // A field or a getter with no setter.
     template <auto FieldOrGetter>
-    ClassBuilder& readOnly(const char* name) {
+    ClassBuilder& readOnly(const char* name, const char* doc = nullptr) {
         if constexpr (std::is_member_object_pointer_v<decltype(FieldOrGetter)>)
-            d_.variables.push_back({name, fieldGetter<FieldOrGetter>(), nullptr});
+            d_.variables.push_back({name, fieldGetter<FieldOrGetter>(), nullptr, docText(doc)});
         else
-            addProperty<FieldOrGetter>(name, nullptr);
+            addProperty<FieldOrGetter>(name, nullptr, doc);
         return *this;
     }
     template <auto Getter, auto Setter>
-    ClassBuilder& property(const char* name) {
-        addProperty<Getter>(name, propertySetter<Setter>());
+    ClassBuilder& property(const char* name, const char* doc = nullptr) {
+        addProperty<Getter>(name, propertySetter<Setter>(), doc);
         return *this;
     }
     // Class-level variables (`Tavrin.GameMgr.Instance`): Getter() and, unless read-only, Setter(v).
     template <auto Getter>
-    ClassBuilder& staticReadOnly(const char* name) {
-        d_.statics.push_back({name, propertyGetter<Getter>(), nullptr});
+    ClassBuilder& staticReadOnly(const char* name, const char* doc = nullptr) {
+        d_.statics.push_back({name, propertyGetter<Getter>(), nullptr, docText(doc)});
         return *this;
     }
     template <auto Getter, auto Setter>
-    ClassBuilder& staticProperty(const char* name) {
-        d_.statics.push_back({name, propertyGetter<Getter>(), propertySetter<Setter>()});
+    ClassBuilder& staticProperty(const char* name, const char* doc = nullptr) {
+        d_.statics.push_back(
+            {name, propertyGetter<Getter>(), propertySetter<Setter>(), docText(doc)});
         return *this;
     }
     // One New overload per call, built in place inside the script's box.
@@ -189,11 +199,11 @@ private:
         return detail::constructInPlace<T, A...>(L);
     }
     template <auto G>
-    void addProperty(const char* name, lua_CFunction set) {
+    void addProperty(const char* name, lua_CFunction set, const char* doc) {
         if constexpr (std::is_member_object_pointer_v<decltype(G)>)
-            d_.variables.push_back({name, fieldGetter<G>(), set});
+            d_.variables.push_back({name, fieldGetter<G>(), set, docText(doc)});
         else
-            d_.variables.push_back({name, propertyGetter<G>(), set});
+            d_.variables.push_back({name, propertyGetter<G>(), set, docText(doc)});
     }
 
     Registry& r_;
@@ -203,13 +213,14 @@ private:
 // Static functions only: a plain table, no New, no metamethods.
 class LibraryBuilder {
 public:
-    LibraryBuilder(Registry& r, std::string path) : r_(r) {
+    LibraryBuilder(Registry& r, std::string path, const char* doc) : r_(r) {
         d_.path = std::move(path);
+        d_.doc = docText(doc);
         d_.library = true;
     }
     template <auto... F>
-    LibraryBuilder& function(const char* name) {
-        ClassDraft::Function f{name, {}, sizeof...(F) == 1};
+    LibraryBuilder& function(const char* name, const char* doc = nullptr) {
+        ClassDraft::Function f{name, {}, sizeof...(F) == 1, docText(doc)};
         if constexpr (sizeof...(F) == 1)
             f.overloads = {&bound<F>...};
         else
@@ -217,18 +228,19 @@ public:
         d_.functions.push_back(std::move(f));
         return *this;
     }
-    LibraryBuilder& rawFunction(const char* name, lua_CFunction fn) {
-        d_.functions.push_back({name, {fn}, true});
+    LibraryBuilder& rawFunction(const char* name, lua_CFunction fn, const char* doc = nullptr) {
+        d_.functions.push_back({name, {fn}, true, docText(doc)});
         return *this;
     }
     template <auto Getter>
-    LibraryBuilder& staticReadOnly(const char* name) {
-        d_.statics.push_back({name, propertyGetter<Getter>(), nullptr});
+    LibraryBuilder& staticReadOnly(const char* name, const char* doc = nullptr) {
+        d_.statics.push_back({name, propertyGetter<Getter>(), nullptr, docText(doc)});
         return *this;
     }
     template <auto Getter, auto Setter>
-    LibraryBuilder& staticProperty(const char* name) {
-        d_.statics.push_back({name, propertyGetter<Getter>(), propertySetter<Setter>()});
+    LibraryBuilder& staticProperty(const char* name, const char* doc = nullptr) {
+        d_.statics.push_back(
+            {name, propertyGetter<Getter>(), propertySetter<Setter>(), docText(doc)});
         return *this;
     }
     Registry& end();
@@ -247,19 +259,22 @@ public:
     explicit Registry(State& state) : state_(state) {}
 
     template <class T>
-    ClassBuilder<T> cls(std::string path) {
-        return ClassBuilder<T>(*this, std::move(path));
+    ClassBuilder<T> cls(std::string path, const char* doc = nullptr) {
+        return ClassBuilder<T>(*this, std::move(path), doc);
     }
-    LibraryBuilder library(std::string path) { return LibraryBuilder(*this, std::move(path)); }
+    LibraryBuilder library(std::string path, const char* doc = nullptr) {
+        return LibraryBuilder(*this, std::move(path), doc);
+    }
 
     // A nested table of read-only named numbers with IntToEnum(n) -> the value (nil if none).
     Registry& enumeration(std::string_view path,
-                          std::initializer_list<std::pair<const char*, int>> values);
+                          std::initializer_list<std::pair<const char*, int>> values,
+                          const char* doc = nullptr);
     // A global (or module) C function.
-    Registry& rawFunction(std::string_view path, lua_CFunction fn);
+    Registry& rawFunction(std::string_view path, lua_CFunction fn, const char* doc = nullptr);
     // A callback type: `path(func[, self])` makes a callback of signature Sig (Delegate.h).
     template <class Sig>
-    Registry& callbackType(std::string_view path);
+    Registry& callbackType(std::string_view path, const char* doc = nullptr);
     // Binds `binder`'s classes the first time a script names `path` ("Renderer" or "Mod.Name").
     Registry& preload(std::string_view path, std::function<void(Registry&)> binder);
 
