@@ -24,6 +24,10 @@
 #include "net/NetScript.h"
 #define TAVRIN_BOOT_HAS_NET_SCRIPT 1
 #endif
+#if __has_include("sdk/SdkScript.h")
+#include "sdk/SdkScript.h"
+#define TAVRIN_BOOT_HAS_SDK_SCRIPT 1
+#endif
 
 namespace boot {
 
@@ -55,6 +59,12 @@ void registerNet(script::Registry& r, engine::Engine&) {
 }
 #endif
 
+#ifdef TAVRIN_BOOT_HAS_SDK_SCRIPT
+void registerSdk(script::Registry& r, engine::Engine&) {
+    sdk::registerScriptClasses(r);
+}
+#endif
+
 const ScriptRegistration kRegistrations[] = {
     {"engine", &registerEngine},
     {"tween", &registerTweening},
@@ -65,6 +75,9 @@ const ScriptRegistration kRegistrations[] = {
 #endif
 #ifdef TAVRIN_BOOT_HAS_NET_SCRIPT
     {"net", &registerNet},
+#endif
+#ifdef TAVRIN_BOOT_HAS_SDK_SCRIPT
+    {"sdk", &registerSdk},
 #endif
 };
 

@@ -18,6 +18,7 @@
 #include "platform/engine/RoutineScheduler.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/ServiceSet.h"
 
 namespace engine {
 
@@ -69,6 +70,8 @@ public:
     AssetSystem& assets() { return *assets_; }
     // Component field tables, filled at start-up by each library's registration function.
     FieldRegistry& fields() { return *fields_; }
+    // Services the host program provides (native SDK sides), by type.
+    ServiceSet& services() { return services_; }
 
     // Scene objects. createObject puts the object into the scene being built, else the
     // active scene.
@@ -163,6 +166,7 @@ private:
     std::unique_ptr<Screen> screen_;
     std::unique_ptr<Input> input_;
     std::unique_ptr<FieldRegistry> fields_;
+    ServiceSet services_;
     RoutineScheduler routines_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<AssetSystem> assets_;  // made in the constructor body: it adds a frame callback
