@@ -6,19 +6,8 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/gui/Panel.h"
-#include "platform/gui/Widget.h"
 
 namespace gui {
-
-namespace {
-
-// Tells the panels at and above `o` that their content moved.
-void invalidatePanels(const engine::SceneObject& o) {
-    for (const engine::Transform* t = &o.transform(); t; t = t->parent())
-        if (Panel* p = t->sceneObject().getComponent<Panel>()) p->invalidateBounds();
-}
-
-}  // namespace
 
 void Grid::reposition() {
     repositionNow = false;
@@ -36,7 +25,7 @@ void Grid::reposition() {
             c->setLocalPosition({b * cellWidth, -a * cellHeight, z});
         ++i;
     }
-    invalidatePanels(sceneObject());
+    invalidatePanelsAbove(sceneObject());
     if (onReposition) onReposition();
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/gui/Widget.h"
 
@@ -34,6 +35,12 @@ bool Panel::isVisible(const std::array<engine::Vector3, 4>& corners) const {
     const engine::Vector2 cmin = clipMin();
     const engine::Vector2 cmax = clipMax();
     return lo.x < cmax.x && hi.x > cmin.x && lo.y < cmax.y && hi.y > cmin.y;
+}
+
+void invalidatePanelsAbove(const engine::SceneObject& object) {
+    // Nested panels count for the outer ones' bounds too.
+    for (const engine::Transform* t = &object.transform(); t; t = t->parent())
+        if (Panel* p = t->sceneObject().getComponent<Panel>()) p->invalidateBounds();
 }
 
 }  // namespace gui

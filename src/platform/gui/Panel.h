@@ -9,6 +9,10 @@
 #include "platform/engine/Vector3.h"
 #include "platform/engine/Vector4.h"
 
+namespace engine {
+class SceneObject;
+}
+
 namespace gui {
 
 class Widget;
@@ -49,5 +53,8 @@ public:
 private:
     std::uint64_t contentVersion_ = 1;
 };
+
+// Tells every panel on `object` and above it that its content changed shape.
+void invalidatePanelsAbove(const engine::SceneObject& object);
 
 }  // namespace gui

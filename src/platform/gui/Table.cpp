@@ -36,8 +36,7 @@ void Table::reposition() {
         for (std::size_t r = 0; r < i / cols; ++r) y -= rowHeight[r] + padding.y;
         items[i]->setLocalPosition({x, y, items[i]->localPosition().z});
     }
-    for (const engine::Transform* a = &t; a; a = a->parent())
-        if (Panel* p = a->sceneObject().getComponent<Panel>()) p->invalidateBounds();
+    invalidatePanelsAbove(sceneObject());
     if (onReposition) onReposition();
 }
 

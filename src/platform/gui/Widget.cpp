@@ -67,9 +67,7 @@ void Widget::invalidateLayout() const {
 }
 
 void Widget::notifyPanels() const {
-    // Every panel above sees its content change: nested panels count for the outer bounds.
-    for (const engine::Transform* t = &transform(); t; t = t->parent())
-        if (Panel* p = t->sceneObject().getComponent<Panel>()) p->invalidateBounds();
+    invalidatePanelsAbove(sceneObject());
 }
 
 DrawItem& Widget::appendQuad(DrawContext& context, float x0, float y0, float x1, float y1, float u0,

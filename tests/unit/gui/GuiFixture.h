@@ -14,22 +14,9 @@
 #include "platform/gui/Panel.h"
 #include "platform/gui/Root.h"
 #include "platform/gui/Sprite.h"
-
-namespace engine {
-inline std::ostream& operator<<(std::ostream& os, Vector2 v) {
-    return os << "(" << v.x << ", " << v.y << ")";
-}
-inline std::ostream& operator<<(std::ostream& os, Vector3 v) {
-    return os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
-}
-}  // namespace engine
+#include "unit/engine/MathTestUtil.h"
 
 namespace guitest {
-
-inline ::testing::AssertionResult near3(engine::Vector3 a, engine::Vector3 b, float tol = 1e-3f) {
-    if ((a - b).magnitude() <= tol) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << a << " vs " << b;
-}
 
 inline ::testing::AssertionResult near2(engine::Vector2 a, engine::Vector2 b, float tol = 1e-3f) {
     if ((a - b).magnitude() <= tol) return ::testing::AssertionSuccess();
