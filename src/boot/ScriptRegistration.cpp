@@ -16,6 +16,7 @@
 #include "platform/tween/TweenManager.h"
 #include "platform/tween/TweenScript.h"
 #include "resources/ResourcesScript.h"
+#include "sdk/SdkScript.h"
 #include "util/UtilScript.h"
 
 namespace boot {
@@ -45,6 +46,7 @@ const ScriptRegistration kRegistrations[] = {
     {"util", &withoutEngine<util::registerScriptClasses>},
     {"resources", &withoutEngine<resources::registerScriptClasses>},
     {"net", &withoutEngine<net::registerScriptClasses>},
+    {"sdk", &withoutEngine<sdk::registerScriptClasses>},
 };
 
 }  // namespace

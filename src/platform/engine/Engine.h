@@ -70,8 +70,9 @@ public:
     AssetSystem& assets() { return *assets_; }
     // Component field tables, filled at start-up by each library's registration function.
     FieldRegistry& fields() { return *fields_; }
-    // Services of the layers above (tweening, the network thread, ...), destroyed after the
-    // scene objects and before the asset system, while the other services are still there.
+    // Services by type: those of the layers above (tweening, the network thread, ...), owned
+    // and destroyed after the scene objects, before the asset system; and those the host
+    // program provides (native SDK sides), which it keeps alive.
     ServiceSlots& services() { return services_; }
     template <class T>
     T* service() const {

@@ -1,5 +1,6 @@
-// Services that the platform layers and the framework keep in the engine, one per type, so the
-// engine owns them without knowing their headers (tweening, the network thread, ...).
+// Services kept in the engine by type, so the engine holds them without knowing their headers:
+// owned ones of the platform layers and the framework (tweening, the network thread, ...) and
+// ones the host program lends (native SDK sides). Main thread.
 #pragma once
 
 #include <memory>
@@ -24,6 +25,13 @@ public:
         T& service = *made;
         slots_.push_back({typeid(T), std::move(made)});
         return service;
+    }
+    // Lends `service` as the service of type T (replacing any); its provider keeps it alive
+    // while the engine runs. nullptr withdraws it.
+    template <class T>
+    void provide(T* service) {
+        remove<T>();
+        if (service) slots_.push_back({typeid(T), std::shared_ptr<void>(service, [](void*) {})});
     }
     // The service of type T, or null.
     template <class T>

@@ -63,6 +63,22 @@ TEST(ServiceSlots, FindsByTypeAndReplacesInPlace) {
     EXPECT_EQ(trail, (Trail{"~one", "~two"}));
 }
 
+TEST(ServiceSlots, LentServicesStayTheProvidersAndCanBeWithdrawn) {
+    Trail trail;
+    First lent(trail, "lent");
+    {
+        engine::ServiceSlots slots;
+        slots.emplace<First>(trail, "owned");
+        slots.provide<First>(&lent);
+        EXPECT_EQ(trail, (Trail{"~owned"}));
+        EXPECT_EQ(slots.find<First>(), &lent);
+        slots.provide<First>(nullptr);
+        EXPECT_EQ(slots.find<First>(), nullptr);
+        slots.provide<First>(&lent);
+    }
+    EXPECT_EQ(trail, (Trail{"~owned"}));  // the slots never destroy what they were lent
+}
+
 TEST(ServiceSlots, EngineDestroysThemAfterItsObjectsLastMadeFirst) {
     Trail trail;
     {
