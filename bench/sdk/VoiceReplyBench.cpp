@@ -147,15 +147,21 @@ public:
                 ratios.push_back(ours[i] / base[i]);
                 perReply.push_back(ours[i] / kReplies * 1000.0);  // us per run -> ns per reply
             }
-            std::printf("  %-14s ratio %.2f [%.2f, %.2f]  per reply %.0f ns [%.0f, %.0f] (goal <= 1000), %zu reps\n",
-                        pair, median(ratios), min(ratios), max(ratios), median(perReply),
-                        min(perReply), max(perReply), n);
+            std::printf(
+                "  %-14s ratio %.2f [%.2f, %.2f]  per reply %.0f ns [%.0f, %.0f] (goal <= 1000), "
+                "%zu reps\n",
+                pair, median(ratios), min(ratios), max(ratios), median(perReply), min(perReply),
+                max(perReply), n);
         }
     }
 
 private:
-    static double min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-    static double max(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+    static double min(const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+    }
+    static double max(const std::vector<double>& v) {
+        return *std::max_element(v.begin(), v.end());
+    }
     static double median(std::vector<double> v) {
         std::sort(v.begin(), v.end());
         const std::size_t n = v.size();

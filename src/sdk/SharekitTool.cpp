@@ -18,11 +18,12 @@ void SharekitTool::awake() {
 void SharekitTool::InitSharekit() {
     ssdk = sceneObject().getComponent<natives::SocialShare>();
     if (!ssdk) ssdk = &sceneObject().addComponent<natives::SocialShare>();
-    ssdk->setResultHandler([self = engine::Ref<SharekitTool>(*this)](
-                               int reqID, natives::ShareState state, int platform,
-                               const nlohmann::json& result) {
-        if (SharekitTool* tool = self.get()) tool->OnShareResultHandler(reqID, state, platform, result);
-    });
+    ssdk->setResultHandler(
+        [self = engine::Ref<SharekitTool>(*this)](int reqID, natives::ShareState state,
+                                                  int platform, const nlohmann::json& result) {
+            if (SharekitTool* tool = self.get())
+                tool->OnShareResultHandler(reqID, state, platform, result);
+        });
 }
 
 void SharekitTool::SetPlantFormParams(

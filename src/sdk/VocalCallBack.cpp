@@ -28,7 +28,8 @@ void VocalCallBack::update() {
 }
 
 void VocalCallBack::onDestroy() {
-    if (volumeHandler_) sdk_->removeNotificationHandler(natives::kRecordVolumeNotify, volumeHandler_);
+    if (volumeHandler_)
+        sdk_->removeNotificationHandler(natives::kRecordVolumeNotify, volumeHandler_);
     volumeHandler_ = 0;
     if (bLogin) sdk_->logout();
 }
@@ -66,8 +67,8 @@ void VocalCallBack::Init(uint32_t appid) {
     recordPath = resources::BaseUtil::WriteableDir() + "vocal/";
     if (!volumeHandler_)
         volumeHandler_ = sdk_->addNotificationHandler(
-            natives::kRecordVolumeNotify, [self = engine::Ref<VocalCallBack>(*this)](
-                                              const natives::VoiceNotice& notice) {
+            natives::kRecordVolumeNotify,
+            [self = engine::Ref<VocalCallBack>(*this)](const natives::VoiceNotice& notice) {
                 if (VocalCallBack* v = self.get()) v->ImRecordVolume(notice);
             });
     const int code = sdk_->initialise(0, appid, recordPath, false, false);
@@ -136,23 +137,23 @@ void VocalCallBack::sendUpload(const natives::VoiceUploadResp& resp) {
         CallLuaFun("Upload",
                    jsonObject({{"result", result}, {"msg", resp.msg}, {"fileid", resp.fileid}}));
     else
-        CallLuaFun("Upload", jsonObject({{"result", result},
-                                         {"url", resp.fileurl},
-                                         {"fileid", resp.fileid}}));
+        CallLuaFun(
+            "Upload",
+            jsonObject({{"result", result}, {"url", resp.fileurl}, {"fileid", resp.fileid}}));
 }
 
 void VocalCallBack::sendSpeech(const natives::VoiceSpeechResp& resp) {
     const std::string result = std::to_string(resp.result);
     if (resp.result != 0)
-        CallLuaFun("RecordSpeech", jsonObject({{"result", result},
-                                               {"msg", resp.msg},
-                                               {"url", resp.url},
-                                               {"ext", resp.ext}}));
+        CallLuaFun(
+            "RecordSpeech",
+            jsonObject(
+                {{"result", result}, {"msg", resp.msg}, {"url", resp.url}, {"ext", resp.ext}}));
     else
-        CallLuaFun("RecordSpeech", jsonObject({{"result", result},
-                                               {"text", resp.text},
-                                               {"url", resp.url},
-                                               {"ext", resp.ext}}));
+        CallLuaFun(
+            "RecordSpeech",
+            jsonObject(
+                {{"result", result}, {"text", resp.text}, {"url", resp.url}, {"ext", resp.ext}}));
 }
 
 void VocalCallBack::onStopUpload(const natives::VoiceUploadResp& resp) {

@@ -29,7 +29,8 @@ void registerVocalCallBack(script::Registry& r) {
         .function<&V::RecordStartRequest>("RecordStartRequest",
                                           "Starts recording a new file; returns the SDK's code")
         .function<&V::RecordStopRequest>(
-            "RecordStopRequest", "Stops recording; \"RecordStop\", \"Upload\", \"RecordSpeech\" follow")
+            "RecordStopRequest",
+            "Stops recording; \"RecordStop\", \"Upload\", \"RecordSpeech\" follow")
         .function<&V::RecordStartPlayRequest>("RecordStartPlayRequest",
                                               "Plays a file or URL; \"RecordPlay\" follows")
         .function<&V::RecordStopPlayRequest>("RecordStopPlayRequest", "Stops playback")

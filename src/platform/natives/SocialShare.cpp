@@ -44,7 +44,8 @@ int SocialShare::shareContent(int platform, const ShareContent& content) {
                     [eng, self, reqID, platform](ShareState state, nlohmann::json result) {
                         eng->post([self, reqID, platform, state, result = std::move(result)] {
                             SocialShare* share = self.get();
-                            if (share && share->handler_) share->handler_(reqID, state, platform, result);
+                            if (share && share->handler_)
+                                share->handler_(reqID, state, platform, result);
                         });
                     });
     return reqID;

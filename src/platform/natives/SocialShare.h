@@ -55,8 +55,8 @@ public:
 
 class SocialShare : public engine::Component {
 public:
-    using ResultHandler =
-        std::function<void(int reqID, ShareState state, int platform, const nlohmann::json& result)>;
+    using ResultHandler = std::function<void(int reqID, ShareState state, int platform,
+                                             const nlohmann::json& result)>;
 
     void setResultHandler(ResultHandler handler) { handler_ = std::move(handler); }
     void setAppKey(std::string appKey, std::string appSecret);

@@ -85,16 +85,16 @@ public:
     virtual int startRecord(const std::string& path, int speech, const std::string& ext) = 0;
     // The stop record first, then the upload and the recognition of the recording.
     virtual void stopRecord(StopHandler stop, UploadHandler upload, SpeechHandler speech) = 0;
-    virtual void startPlay(const std::string& path, const std::string& url,
-                           const std::string& ext, PlayHandler handler) = 0;
+    virtual void startPlay(const std::string& path, const std::string& url, const std::string& ext,
+                           PlayHandler handler) = 0;
     virtual void stopPlay() = 0;
     virtual void setSpeechLanguage(int input, int output) = 0;
-    virtual void speechFile(const std::string& path, const std::string& ext,
-                            SpeechHandler handler, int type, const std::string& url) = 0;
+    virtual void speechFile(const std::string& path, const std::string& ext, SpeechHandler handler,
+                            int type, const std::string& url) = 0;
     virtual void upload(const std::string& path, const std::string& fileId,
                         UploadHandler handler) = 0;
-    virtual void download(const std::string& url, const std::string& dir,
-                          const std::string& fileId, DownloadHandler handler) = 0;
+    virtual void download(const std::string& url, const std::string& dir, const std::string& fileId,
+                          DownloadHandler handler) = 0;
 
     // The event registry. Handlers of one code run in the order added; a code whose list
     // becomes empty is dropped. Returns an id for removeNotificationHandler.
@@ -123,12 +123,13 @@ private:
     void logError(const std::string& text);
 
     mutable std::mutex queueMutex_;
-    std::vector<Item> queue_;      // under queueMutex_
+    std::vector<Item> queue_;       // under queueMutex_
     std::vector<Item> delivering_;  // main thread
     bool dispatching_ = false;      // main thread
     mutable std::mutex registryMutex_;
-    std::map<uint32_t, std::vector<std::pair<int, NoticeHandler>>> handlers_;  // under registryMutex_
-    int nextHandlerId_ = 1;                                                    // under registryMutex_
+    std::map<uint32_t, std::vector<std::pair<int, NoticeHandler>>>
+        handlers_;           // under registryMutex_
+    int nextHandlerId_ = 1;  // under registryMutex_
     std::mutex logMutex_;
     LogFn log_;  // under logMutex_
 };

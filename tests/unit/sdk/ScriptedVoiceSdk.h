@@ -46,8 +46,8 @@ public:
     void login(const std::string& account, const std::string& serverId,
                const std::vector<std::string>& wildcards, int readStatus,
                LoginHandler handler) override {
-        record("login", {account, serverId, wildcards.at(0), wildcards.at(1),
-                         std::to_string(readStatus)});
+        record("login",
+               {account, serverId, wildcards.at(0), wildcards.at(1), std::to_string(readStatus)});
         later([this, handler, r = loginReply] { queueReply([handler, r] { handler(r); }); });
     }
     void logout() override { record("logout", {}); }
@@ -97,7 +97,8 @@ public:
     // Queues `n` volume notifications from the reply thread.
     void volumes(std::vector<int> levels) {
         later([this, levels] {
-            for (int v : levels) queueNotice(natives::kRecordVolumeNotify, natives::VoiceVolumeNotify{v});
+            for (int v : levels)
+                queueNotice(natives::kRecordVolumeNotify, natives::VoiceVolumeNotify{v});
         });
     }
     // Waits until the reply thread has queued everything asked of it so far.

@@ -65,8 +65,9 @@ TEST_F(SharekitToolTest, KeysGoToTheSdkSettingsWithWeChatAndQqSharedByTheirSibli
 }
 
 TEST_F(SharekitToolTest, ServiceNumbersMapToTheSdkPlatforms) {
-    lua.doString("for _, p in ipairs({1, 6, 10, 22, 23, 24, 5, 0, -3, 99}) do "
-                 "share:SharekitByPlantForm(p, onShare) end");
+    lua.doString(
+        "for _, p in ipairs({1, 6, 10, 22, 23, 24, 5, 0, -3, 99}) do "
+        "share:SharekitByPlantForm(p, onShare) end");
     EXPECT_EQ(service.platforms, (std::vector<int>{1, 6, 10, 22, 23, 24, 23, 23, 23, 23}));
 }
 
@@ -102,8 +103,13 @@ TEST_F(SharekitToolTest, ResultStatesBecomeCodesForTheLatestSharesFunction) {
         int code;
         const char* line;
     } cases[] = {
-        {natives::ShareState::Success, {{"postId", "77"}}, 1, "[I] share result :{\"postId\":\"77\"}"},
-        {natives::ShareState::Fail, {{"stack", "at x"}, {"msg", "no image"}}, 2,
+        {natives::ShareState::Success,
+         {{"postId", "77"}},
+         1,
+         "[I] share result :{\"postId\":\"77\"}"},
+        {natives::ShareState::Fail,
+         {{"stack", "at x"}, {"msg", "no image"}},
+         2,
          "[I] fail! throwable stack = at x; error msg = no image"},
         {natives::ShareState::Cancel, nlohmann::json::object(), 3, "[I] cancel !"},
         {natives::ShareState::Begin, nlohmann::json::object(), 1,
@@ -112,7 +118,8 @@ TEST_F(SharekitToolTest, ResultStatesBecomeCodesForTheLatestSharesFunction) {
     for (const Case& c : cases) {
         service.state = c.state;
         service.result = c.result;
-        lua.doString("share:SharekitByPlantForm(1, function() end) share:SharekitByPlantForm(1, onShare)");
+        lua.doString(
+            "share:SharekitByPlantForm(1, function() end) share:SharekitByPlantForm(1, onShare)");
         eng.runFrame();
         EXPECT_TRUE(logs->contains(c.line)) << c.line;
     }

@@ -42,7 +42,8 @@ protected:
 
 TEST_F(VocalCallBackTest, InitReportsTheCodeAndRegistersTheVolumeHandler) {
     lua.doString("vocal:Init(4000000000)");
-    EXPECT_EQ(voice.calls, std::vector<std::string>{"initialise(0,4000000000," + recordDir() + ",0,0)"});
+    EXPECT_EQ(voice.calls,
+              std::vector<std::string>{"initialise(0,4000000000," + recordDir() + ",0,0)"});
     EXPECT_EQ(component()->recordPath, recordDir());
     EXPECT_EQ(voice.notificationCodes(), 1u);
     EXPECT_EQ(events(), R"(Init|{"result":"0"})");
@@ -64,8 +65,9 @@ TEST_F(VocalCallBackTest, SuccessfulLoginSetsBLoginAndDestructionLogsOut) {
     EXPECT_EQ(voice.calls[1], R"(login({"nickname":"1001","uid":"1001"},s7,0x001,0x002,0))");
     EXPECT_EQ(voice.calls.back(), "setRecordInfo(1)");
     EXPECT_TRUE(component()->bLogin);
-    EXPECT_EQ(events(), "Init|{\"result\":\"0\"}\nLogin|{\"result\":\"0\",\"nickname\":\"nick\","
-                        "\"userid\":\"42\"}");
+    EXPECT_EQ(events(),
+              "Init|{\"result\":\"0\"}\nLogin|{\"result\":\"0\",\"nickname\":\"nick\","
+              "\"userid\":\"42\"}");
     EXPECT_TRUE(logs->contains("[I] [Vocal] Tolvina语音登录成功，昵称:nick,用户ID:42"));
     eng.destroyImmediate(*eng.findObject("Vocal"));
     EXPECT_EQ(voice.calls.back(), "logout()");
@@ -144,23 +146,35 @@ const ReplyCase kReplies[] = {
      "Upload|{\"result\":\"2\",\"msg\":\"no file\",\"fileid\":\"fid\"}\n"
      "RecordSpeech|{\"result\":\"4\",\"msg\":\"语言\",\"url\":\"\",\"ext\":\"x\"}"},
     {"PlayByUrl", "vocal:RecordStartPlayRequest('', 'http://u/1')",
-     [](ScriptedVoiceSdk& v) { v.playReply = {0, "done", ""}; },
+     [](ScriptedVoiceSdk& v) {
+         v.playReply = {0, "done", ""};
+     },
      "RecordPlay|{\"result\":\"0\",\"url\":\"http://u/1\"}"},
     {"PlayFailure", "vocal:RecordStartPlayRequest('/no/file', 'u')",
-     [](ScriptedVoiceSdk& v) { v.playReply = {3000000000u, "cannot\topen", ""}; },
+     [](ScriptedVoiceSdk& v) {
+         v.playReply = {3000000000u, "cannot\topen", ""};
+     },
      "RecordPlay|{\"result\":\"3000000000\",\"msg\":\"cannot\\topen\",\"url\":\"u\"}"},
     {"Speech", "vocal:SpeechStartRequest('/r/1.amr', 'tag')",
-     [](ScriptedVoiceSdk& v) { v.speechReply = {0, "", "we win", "", "tag"}; },
+     [](ScriptedVoiceSdk& v) {
+         v.speechReply = {0, "", "we win", "", "tag"};
+     },
      "RecordSpeech|{\"result\":\"0\",\"text\":\"we win\",\"url\":\"\",\"ext\":\"tag\"}"},
     {"Upload", "vocal:UploadFileRequest('/r/1.amr', 'f9')",
-     [](ScriptedVoiceSdk& v) { v.uploadReply = {0, "", "http://h/f/9", "f9"}; },
+     [](ScriptedVoiceSdk& v) {
+         v.uploadReply = {0, "", "http://h/f/9", "f9"};
+     },
      "Upload|{\"result\":\"0\",\"url\":\"http://h/f/9\",\"fileid\":\"f9\"}"},
     {"DownloadSuccess", "vocal:DownLoadFileRequest('http://h/f/9', 'f9')",
-     [](ScriptedVoiceSdk& v) { v.downloadReply = {0, "", "/w/vocal/9.amr", 100, "f9"}; },
+     [](ScriptedVoiceSdk& v) {
+         v.downloadReply = {0, "", "/w/vocal/9.amr", 100, "f9"};
+     },
      "Download|{\"result\":\"0\",\"filename\":\"/w/vocal/9.amr\",\"percent\":\"100\","
      "\"fileid\":\"f9\"}"},
     {"DownloadFailure", "vocal:DownLoadFileRequest('http://h/f/0', 'f0')",
-     [](ScriptedVoiceSdk& v) { v.downloadReply = {404, "not \\found\x01", "", 0, "f0"}; },
+     [](ScriptedVoiceSdk& v) {
+         v.downloadReply = {404, "not \\found\x01", "", 0, "f0"};
+     },
      "Download|{\"result\":\"404\",\"msg\":\"not \\\\found\\u0001\",\"fileid\":\"f0\"}"},
 };
 INSTANTIATE_TEST_SUITE_P(Replies, VocalReplyTest, ::testing::ValuesIn(kReplies),
@@ -174,10 +188,13 @@ TEST_F(VocalCallBackTest, OperationsPassTheirArgumentsToTheSdk) {
         vocal:UploadFileRequest('/p', 'id') vocal:DownLoadFileRequest('http://d', 'id2')
         vocal:Logout()
     )");
-    const std::vector<std::string> expected{
-        "startPlay(,http://u,http://u)", "stopPlay()", "setSpeechLanguage(3,1)",
-        "speechFile(/p,e,0,)", "upload(/p,id)", "download(http://d," + recordDir() + ",id2)",
-        "logout()"};
+    const std::vector<std::string> expected{"startPlay(,http://u,http://u)",
+                                            "stopPlay()",
+                                            "setSpeechLanguage(3,1)",
+                                            "speechFile(/p,e,0,)",
+                                            "upload(/p,id)",
+                                            "download(http://d," + recordDir() + ",id2)",
+                                            "logout()"};
     EXPECT_EQ(std::vector<std::string>(voice.calls.begin() + 1, voice.calls.end()), expected);
 }
 

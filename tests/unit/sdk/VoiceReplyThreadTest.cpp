@@ -61,7 +61,8 @@ TEST(VoiceReplyThreadTest, AThrowingHandlerIsLoggedAndTheOthersStillRun) {
     std::vector<std::string> log;
     sdk.setLog([&](const std::string& line) { log.push_back(line); });
     int after = 0;
-    sdk.addNotificationHandler(1, [](const natives::VoiceNotice&) { throw std::runtime_error("x"); });
+    sdk.addNotificationHandler(1,
+                               [](const natives::VoiceNotice&) { throw std::runtime_error("x"); });
     sdk.addNotificationHandler(1, [&](const natives::VoiceNotice&) { ++after; });
     std::thread([&] {
         sdk.queueNotice(1, std::string("a"));
@@ -71,7 +72,7 @@ TEST(VoiceReplyThreadTest, AThrowingHandlerIsLoggedAndTheOthersStillRun) {
     sdk.update();
     EXPECT_EQ(after, 2);
     EXPECT_EQ(log, (std::vector<std::string>{"voice notification handler failed: x",
-                                              "voice reply handler failed: y"}));
+                                             "voice reply handler failed: y"}));
 }
 
 class VoiceBridgeThreadTest : public SdkFixture {
@@ -80,10 +81,10 @@ protected:
         if (engine::SceneObject* o = eng.findObject("Vocal")) eng.destroyImmediate(*o);
         SdkFixture::TearDown();
     }
+    ScriptedVoiceSdk voice;  // outlives the bridge, which TearDown destroys
 };
 
 TEST_F(VoiceBridgeThreadTest, ScriptsGetTheReplyThreadsEventsWhileFramesRun) {
-    ScriptedVoiceSdk voice;
     eng.services().provide<natives::VoiceChatSdk>(&voice);
     lua.doString(R"(
         volumes = 0
