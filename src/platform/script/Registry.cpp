@@ -88,9 +88,8 @@ int indexDispatch(lua_State* L) {
 
 void pushNoMemberMessage(lua_State* L, const ClassRuntime* rt, bool readOnly) {
     std::string key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : "?";
-    std::string text = readOnly
-                           ? "attempt to set read-only variable " + rt->cls->fullName + "." + key
-                           : "attempt to set unknown member " + rt->cls->fullName + "." + key;
+    std::string text = readOnly ? "attempt to set read-only variable " + rt->path + "." + key
+                                : "attempt to set unknown member " + rt->path + "." + key;
     lua_pushlstring(L, text.data(), text.size());
 }
 
@@ -305,6 +304,7 @@ void Registry::finish(ClassDraft& d) {
     ClassInfo* info = d.info;
     auto rtOwned = std::make_unique<ClassRuntime>();
     ClassRuntime* rt = rtOwned.get();
+    rt->path = d.path;
     if (info) {
         info->name = lastSegment(d.path);
         info->fullName = d.path;

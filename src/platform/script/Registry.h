@@ -116,10 +116,14 @@ public:
     template <auto... F>
     ClassBuilder& function(const char* name, const char* doc = nullptr) {
         ClassDraft::Function f{name, {}, sizeof...(F) == 1, docText(doc)};
+        // Free functions all taking a T* first stand in for a member: their object is
+        // checked as a member's is. A set mixing other first parameters is a static overload
+        // set, where a nil T* may be a valid argument.
+        using Owner = std::conditional_t<(detail::kTakesObject<F, T> && ...), T, void>;
         if constexpr (sizeof...(F) == 1)
-            f.overloads = {&bound<F>...};
+            f.overloads = {&bound<F, Owner>...};
         else
-            f.overloads = {&overloadEntry<F>...};
+            f.overloads = {&overloadEntry<F, Owner>...};
         d_.functions.push_back(std::move(f));
         return *this;
     }
@@ -168,7 +172,7 @@ public:
     // A New overload made by a function returning the object (by value or unique_ptr).
     template <auto F>
     ClassBuilder& factory() {
-        d_.constructors.push_back(&overloadEntry<F>);
+        d_.constructors.push_back(&detail::tryOverload<F>);
         return *this;
     }
     // Any other metamethod ("__add", "__lt", "__call"...), bound like a function.
@@ -190,9 +194,9 @@ public:
     Registry& end();
 
 private:
-    template <auto F>
+    template <auto F, class Owner>
     static int overloadEntry(lua_State* L) noexcept {
-        return detail::tryOverload<F>(L);
+        return detail::tryOverload<F, Owner>(L);
     }
     template <class... A>
     static int ctorEntry(lua_State* L) noexcept {
