@@ -104,8 +104,8 @@ inline C* self(lua_State* L, int& status) {
     return p;
 }
 
-// The class a free function registered on class Owner takes as its object: its first
-// parameter when that is a pointer to Owner or one of Owner's bases, else void.
+// The class a free function registered as a method of class Owner takes as its object: its
+// first parameter when that is a pointer to Owner or one of Owner's bases, else void.
 template <class Owner, class Args>
 constexpr auto selfParameter() {
     if constexpr (std::is_void_v<Owner> || std::tuple_size_v<Args> == 0) {
@@ -131,7 +131,7 @@ constexpr bool kTakesObject =
         typename decltype(selfParameter<Owner, typename Sig<decltype(F)>::Args>())::type>;
 
 // Calls F with the script arguments. Returns the result count or a BindStatus. A free
-// function standing in for a member of Owner (its first parameter an Owner*) gets the same
+// function registered as a method of Owner (its first parameter an Owner*) gets the same
 // check of its object as a member: nil, a destroyed object or another class is refused.
 template <auto F, class Owner = void>
 int invoke(lua_State* L) noexcept {

@@ -39,7 +39,7 @@ protected:
             .base<engine::Component>()
             .component()
             .addable()
-            .function<&poke>("Poke")
+            .method<&poke>("Poke")
             .end();
         s.start();
         hostObject = &e.createObject("Main");
