@@ -12,12 +12,33 @@ namespace {
 
 // --- Metamethods shared by every class.
 
+// The one userdata kept for an engine object stays cached while the object lives, so only a
+// script calling __gc itself reaches a cached one: the cache must then forget it.
+void forgetCachedBox(lua_State* L, Box* b) {
+    engine::Object* o = static_cast<engine::Ref<engine::Object>*>(b->storage())->get();
+    if (!o) return;
+    auto& cache = StateCore::of(L)->objectCache;
+    auto it = cache.find(o->instanceId());
+    if (it == cache.end()) return;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, it->second);
+    const bool same = lua_touserdata(L, -1) == b;
+    lua_pop(L, 1);
+    if (!same) return;
+    luaL_unref(L, LUA_REGISTRYINDEX, it->second);
+    cache.erase(it);
+}
+
 int boxGc(lua_State* L) {
     Box* b = toBox(L, 1);
     if (!b) return 0;
+    if (b->weak) forgetCachedBox(L, b);
     BoxSet::erase(b);
     if (b->destroy) b->destroy(b);
+    // A script can call __gc itself (getmetatable(obj).__gc(obj)) and keep using the object:
+    // it then reads as a destroyed one instead of the freed payload.
     b->destroy = nullptr;
+    b->ptr = nullptr;
+    b->weak = false;
     return 0;
 }
 
