@@ -28,6 +28,7 @@
 #endif
 
 #include "boot/AbLuaMgrSettings.h"
+#include "boot/BootLinks.h"
 #include "boot/LuaMgr.h"
 #include "boot/Main.h"
 #include "platform/engine/AppInfo.h"
@@ -128,20 +129,19 @@ protected:
         resources::ResMgrSettings::useLuaCode = true;
         resources::ResMgrSettings::useUpdateRes = true;
         boot::AbLuaMgrSettings::luaUrl.reset();
-        tweens.attach(engine);
+        tween::TweenManager::install(engine);
         engine.createObject("UI Root");
         mainObject = &engine.createObject("Main");
         mainRef = engine::Ref<engine::SceneObject>(mainObject);
         auto& main = mainObject->addComponent<boot::Main>();
         main.services.crashReporter = &reporter;
-        main.services.tweens = &tweens;
+        main.services.links = &links;
         engine.runFrame();
         booted = main.booted();
         bootError = main.bootError();
         for (engine::SceneObject* o : allRoots()) keep.insert(o);
     }
     ~CallLoop() override {
-        tweens.detach();
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
     }
@@ -168,8 +168,8 @@ protected:
     }
 
     std::filesystem::path root;
+    boot::BootLinks links;  // outlives every manager the engine holds
     engine::Engine engine;
-    tween::TweenManager tweens;
     natives::RecordingCrashReporter reporter;
     engine::SceneObject* mainObject = nullptr;
     engine::Ref<engine::SceneObject> mainRef;
