@@ -20,6 +20,10 @@
 #include "resources/ResourcesScript.h"
 #define TAVRIN_BOOT_HAS_RESOURCES_SCRIPT 1
 #endif
+#if __has_include("platform/render/RenderScript.h")
+#include "platform/render/RenderScript.h"
+#define TAVRIN_BOOT_HAS_RENDER_SCRIPT 1
+#endif
 #if __has_include("net/NetScript.h")
 #include "net/NetScript.h"
 #define TAVRIN_BOOT_HAS_NET_SCRIPT 1
@@ -38,6 +42,12 @@ void registerTweening(script::Registry& r, engine::Engine&) {
     if (tween::TweenManager* manager = tween::TweenManager::current())
         tween::registerTweens(r, *manager);
 }
+
+#ifdef TAVRIN_BOOT_HAS_RENDER_SCRIPT
+void registerRendering(script::Registry& r, engine::Engine&) {
+    render::registerScriptClasses(r);
+}
+#endif
 
 void registerUtilities(script::Registry& r, engine::Engine&) {
     util::registerScriptClasses(r);
@@ -58,6 +68,9 @@ void registerNet(script::Registry& r, engine::Engine&) {
 const ScriptRegistration kRegistrations[] = {
     {"engine", &registerEngine},
     {"tween", &registerTweening},
+#ifdef TAVRIN_BOOT_HAS_RENDER_SCRIPT
+    {"render", &registerRendering},
+#endif
     {"boot", &registerBootClasses},
     {"util", &registerUtilities},
 #ifdef TAVRIN_BOOT_HAS_RESOURCES_SCRIPT

@@ -38,6 +38,7 @@ Engine::~Engine() {
     completions_.clear();
     assets_.reset();
     sweep();
+    services_.clear();
 }
 
 template <class Fn>

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -69,6 +70,20 @@ public:
     AssetSystem& assets() { return *assets_; }
     // Component field tables, filled at start-up by each library's registration function.
     FieldRegistry& fields() { return *fields_; }
+
+    // Services of the layers built on the engine (the renderer), at most one per type. The
+    // engine owns them and drops them after its scenes, so components reach them to the end.
+    template <class T>
+    T* service() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    template <class T>
+    T& setService(std::shared_ptr<T> service) {
+        T& ref = *service;
+        services_[std::type_index(typeid(T))] = std::move(service);
+        return ref;
+    }
 
     // Scene objects. createObject puts the object into the scene being built, else the
     // active scene.
@@ -166,6 +181,7 @@ private:
     RoutineScheduler routines_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<AssetSystem> assets_;  // made in the constructor body: it adds a frame callback
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
 
     std::array<std::vector<Component*>, static_cast<std::size_t>(Hook::Count)> hookLists_;
     std::vector<Component*> pendingStart_;
