@@ -36,9 +36,9 @@ Engine::~Engine() {
     for (SceneObject* root : scenes_->persistentScene().rootObjects()) destroyImmediate(*root);
     routines_.stopEverything();
     completions_.clear();
+    services_.clear();
     assets_.reset();
     sweep();
-    services_.clear();
 }
 
 template <class Fn>

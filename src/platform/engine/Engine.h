@@ -8,7 +8,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "platform/engine/RoutineScheduler.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/ServiceSlots.h"
 
 namespace engine {
 
@@ -70,19 +70,13 @@ public:
     AssetSystem& assets() { return *assets_; }
     // Component field tables, filled at start-up by each library's registration function.
     FieldRegistry& fields() { return *fields_; }
-
-    // Services of the layers built on the engine (the renderer), at most one per type. The
-    // engine owns them and drops them after its scenes, so components reach them to the end.
+    // Services by type: those of the layers above (tweening, the network thread, ...), owned
+    // and destroyed after the scene objects, before the asset system; and those the host
+    // program provides (native SDK sides), which it keeps alive.
+    ServiceSlots& services() { return services_; }
     template <class T>
     T* service() const {
-        auto it = services_.find(std::type_index(typeid(T)));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
-    }
-    template <class T>
-    T& setService(std::shared_ptr<T> service) {
-        T& ref = *service;
-        services_[std::type_index(typeid(T))] = std::move(service);
-        return ref;
+        return services_.find<T>();
     }
 
     // Scene objects. createObject puts the object into the scene being built, else the
@@ -181,7 +175,7 @@ private:
     RoutineScheduler routines_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<AssetSystem> assets_;  // made in the constructor body: it adds a frame callback
-    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    ServiceSlots services_;                // emptied in the destructor body
 
     std::array<std::vector<Component*>, static_cast<std::size_t>(Hook::Count)> hookLists_;
     std::vector<Component*> pendingStart_;

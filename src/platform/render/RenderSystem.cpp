@@ -22,7 +22,7 @@ using engine::Vector3;
 
 RenderSystem& RenderSystem::of(engine::Engine& engine) {
     if (RenderSystem* rs = engine.service<RenderSystem>()) return *rs;
-    return engine.setService(std::make_shared<RenderSystem>(engine));
+    return engine.services().emplace<RenderSystem>(engine);
 }
 
 RenderSystem::RenderSystem(engine::Engine& engine)
