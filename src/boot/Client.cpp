@@ -12,6 +12,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/natives/CrashReporter.h"
+#include "platform/natives/DesktopNatives.h"
 #include "platform/tween/TweenManager.h"
 #include "resources/ResMgrSettings.h"
 
@@ -45,6 +46,16 @@ void runRest(engine::Engine& e, const ClientConfig& config) {
     }
 }
 
+// The SDK bridges talk to the dev server's vendor services instead of a phone's native side.
+void installDesktopSides(engine::Engine& e, const ClientConfig& config) {
+    natives::DesktopNativesOptions options;
+    options.vendorUrl = config.vendorUrl;
+    options.device.diskPath = config.persistentDir;
+    options.voice.microphoneWav = config.microphoneWav;
+    options.voice.speech.vocabularyFile = config.speechVocabulary;
+    natives::installDesktopNatives(e, std::move(options));
+}
+
 }  // namespace
 
 int runClient(const ClientConfig& config) {
@@ -57,6 +68,7 @@ int runClient(const ClientConfig& config) {
     }
     setUp(e, config);
     tween::TweenManager& tweens = tween::TweenManager::install(e);
+    if (!config.vendorUrl.empty()) installDesktopSides(e, config);
     natives::RecordingCrashReporter crashReporter;
 
     Main* boot = nullptr;

@@ -20,6 +20,9 @@ struct ClientConfig {
     std::string logFile;                            ///< also write the log here
     bool quiet = false;                             ///< no log lines on stderr
     std::string crashReporterAppId = "a3f29c01d7";  ///< crash-reporting service id (a setting)
+    std::string vendorUrl;         ///< dev server vendor services; empty: inert SDK sides
+    std::string microphoneWav;     ///< WAV file the desktop voice side records from
+    std::string speechVocabulary;  ///< words the desktop recogniser listens for; empty: any
 };
 
 /// XDG-style defaults: $XDG_DATA_HOME/tavrin/demo for the data directory (where
