@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace benchreport {
@@ -19,6 +20,13 @@ namespace benchreport {
 enum class Sense { cost, throughput };
 
 struct Pair {
+    Pair(std::string what, std::string base, std::string mine, Sense how = Sense::cost,
+         std::string target = {})
+        : label(std::move(what)),
+          baseline(std::move(base)),
+          ours(std::move(mine)),
+          sense(how),
+          goal(std::move(target)) {}
     std::string label;     // what the line says
     std::string baseline;  // benchmark run names, arguments included ("BM_Memcpy/1024")
     std::string ours;
