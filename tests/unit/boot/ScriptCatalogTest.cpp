@@ -13,8 +13,7 @@ namespace {
 
 TEST(ScriptCatalog, TheClientStateListsWhatScriptsReachWithADocLineEach) {
     BootFixture f;
-    tween::TweenManager tweens;
-    tweens.attach(f.engine);
+    tween::TweenManager::install(f.engine);
     auto& host = f.engine.createObject("Main").addComponent<boot::LuaMgr>();
     ASSERT_TRUE(host.startError().empty()) << host.startError();
     script::State& s = host.GetState();
@@ -27,7 +26,6 @@ TEST(ScriptCatalog, TheClientStateListsWhatScriptsReachWithADocLineEach) {
     EXPECT_NE(catalog.findEnumeration("Ease"), nullptr);
     EXPECT_EQ(script::testing::undocumented(catalog), std::vector<std::string>{});
     EXPECT_EQ(script::testing::catalogMismatches(s), std::vector<std::string>{});
-    tweens.detach();
 }
 
 }  // namespace
