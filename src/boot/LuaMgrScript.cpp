@@ -47,7 +47,7 @@ void registerLuaMgr(script::Registry& r) {
             "CallMethod", "LuaMgr.CallMethod(module, func, args): module.func's results, or nil")
         .rawFunction("GetState", &pushState, "m:GetState(): the state's main thread")
         .function<&LuaMgr::LuaGC>("LuaGC", "m:LuaGC(): a full garbage collection")
-        .function<&cxAfterSeconds, &cxAfterOperation>(
+        .method<&cxAfterSeconds, &cxAfterOperation>(
             "LuaCxCoroutine", "m:LuaCxCoroutine(seconds or op, f): calls f once the wait is over")
         .staticVariable<&LuaMgr::gInstance>("gInstance", "The host in use (settable)")
         .staticReadOnly<&LuaMgr::Instance>("Instance", "The host in use")

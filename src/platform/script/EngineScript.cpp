@@ -4,6 +4,8 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/script/EngineScripts.h"
 #include "platform/script/Registry.h"
+#include "platform/script/State.h"
+#include "platform/script/WaitScheduler.h"
 
 namespace script {
 
@@ -21,10 +23,29 @@ engine::Object* anyObject(lua_State* L, int idx) {
              : nullptr;
 }
 
+// The script host component (the one running the script waits) disposes the state when it
+// goes, and its scene object carries the managers that live for the whole process: destroying
+// either (or an ancestor) from a script would free what the running call stands on.
+bool hostsScripts(lua_State* L, engine::Object& o) {
+    StateCore* core = StateCore::of(L);
+    engine::Component* host = core->owner ? core->owner->waits().host() : nullptr;
+    if (!host) return false;
+    engine::SceneObject& hostObject = host->sceneObject();
+    if (auto* c = dynamic_cast<engine::Component*>(&o)) return &c->sceneObject() == &hostObject;
+    if (auto* so = dynamic_cast<engine::SceneObject*>(&o))
+        for (engine::Transform* t = &hostObject.transform(); t; t = t->parent())
+            if (&t->sceneObject() == so) return true;
+    return false;
+}
+
+constexpr const char* kHostNotDestroyed =
+    "the script host's object and its components cannot be destroyed by a script";
+
 // Destroy and DestroyImmediate take any engine object; nil and destroyed objects are ignored.
 template <void (engine::Engine::*Destroy)(engine::Object&)>
 int destroyEntry(lua_State* L) {
     engine::Object* o = anyObject(L, 1);
+    if (o && hostsScripts(L, *o)) raiseError(L, kHostNotDestroyed);
     int status = 0;
     if (o) {
         try {
