@@ -262,8 +262,9 @@ std::optional<State::LiveMembers> State::liveMembers(std::string_view path) {
         if (lua_istable(L_, -1))
             m.statics = keysOf(L_, lua_gettop(L_), [](lua_State*) { return true; });
     }
-    auto it = core_->byName.find(std::string(path));
-    if (it != core_->byName.end() && it->second->gettersRef != kNoRef) {
+    // The class whose table is published there (a later library of the same path replaces it).
+    auto it = core_->byTable.find(lua_topointer(L_, table));
+    if (it != core_->byTable.end() && it->second->gettersRef != kNoRef) {
         lua_rawgeti(L_, LUA_REGISTRYINDEX, it->second->gettersRef);
         m.variables = keysOf(L_, lua_gettop(L_), [](lua_State*) { return true; });
     }
