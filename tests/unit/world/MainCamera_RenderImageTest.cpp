@@ -113,8 +113,8 @@ TEST(MainCamera_RenderImage, UnsupportedDeviceDisablesTheComponent) {
     auto& fx = s.main.sceneObject().addComponent<MainCamera_RenderImage>();
     s.engine.runFrame();
     EXPECT_FALSE(fx.enabled());
-    EXPECT_TRUE(s.log->contains(
-        "[W] This platform does not support image effects or render textures."));
+    EXPECT_TRUE(
+        s.log->contains("[W] This platform does not support image effects or render textures."));
 }
 
 TEST(MainCamera_RenderImage, WarmPoolAllocatesNothing) {

@@ -30,8 +30,8 @@ struct EffectScene : rendertest::Scene {
         engine::SceneObject& o = engine.createObject("sprite");
         o.setLayer(layer);
         auto& r = o.addComponent<render::SpriteRenderer>();
-        r.texture = engine::Ref<engine::Texture>(rs.createTexture(rendertest::makeImage(
-            16, 16, [](int x, int y) {
+        r.texture = engine::Ref<engine::Texture>(
+            rs.createTexture(rendertest::makeImage(16, 16, [](int x, int y) {
                 const bool edge = x == 0 || y == 0 || x == 15 || y == 15;
                 return edge ? Color32{120, 120, 120, 255} : Color32{255, 255, 255, 255};
             })));
