@@ -168,7 +168,7 @@ void registerScriptClasses(script::Registry& r) {
         .end();
     r.cls<RenderTexture>("RenderTexture", "A texture cameras and blits draw into")
         .base<engine::Texture>()
-        .factory<&newTarget>()
+        .factory<&newTarget>("RenderTexture.New(width, height, depth): a render target")
         .readOnly<&rtWidth>("width", "Width in pixels")
         .readOnly<&rtHeight>("height", "Height in pixels")
         .function<&rtRelease>("Release", "Gives up the storage; it is made again when drawn into")
