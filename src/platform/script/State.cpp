@@ -25,6 +25,8 @@ void* allocThunk(void* ud, void* ptr, size_t osize, size_t nsize) {
 
 // Message handler of every protected call: the message with the stack trace of the failure.
 int traceback(lua_State* L) {
+    StateCore* core = StateCore::of(L);
+    if (core->onScriptError) core->onScriptError(L, core->debugData);
     if (!lua_isstring(L, 1)) return 1;  // error objects pass through untouched
     lua_getglobal(L, "debug");
     if (!lua_istable(L, -1)) {
@@ -108,6 +110,10 @@ State::State(Options options) : options_(std::move(options)), core_(std::make_un
     registerDelegateSupport(r);
     WaitScheduler::registerFunctions(*this);
     r.rawFunction("Tavrin.ReportError", &reportErrorFn);
+    // The layer's message handler, for the start-up scripts' own protected calls.
+    r.rawFunction(
+        "Tavrin.Traceback", &traceback,
+        "The message handler of the layer's protected calls: the message with a stack trace");
 }
 
 State::~State() {
