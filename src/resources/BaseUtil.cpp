@@ -32,6 +32,11 @@ std::optional<engine::AppInfo>& attachedApp() {
     return app;
 }
 
+std::string& attachedAppName() {
+    static std::string name = StandaloneLinks::kAppName;
+    return name;
+}
+
 // The MD5 algorithm is fetched once for the process.
 const EVP_MD* md5Algorithm() {
     static const EVP_MD* md = [] {
@@ -125,7 +130,12 @@ void deleteMetaOf(const std::string& path) {
 // ---- paths ----
 
 void BaseUtil::Attach(const engine::AppInfo& app) {
+    Attach(app, StandaloneLinks::kAppName);
+}
+
+void BaseUtil::Attach(const engine::AppInfo& app, const std::string& appName) {
     attachedApp() = app;
+    attachedAppName() = appName;
     _WriteableDir.reset();
     _ResUpdatePath.reset();
     _ResUpdateDataPath.reset();
@@ -153,7 +163,7 @@ const std::string& BaseUtil::cached(std::optional<std::string>& slot, std::strin
 std::string BaseUtil::makeWriteableDir() {
     using engine::Platform;
     const engine::AppInfo& app = App();
-    std::string a = GameLinks::AppName();
+    std::string a = attachedAppName();
     for (char& c : a) c = lowerAscii(c);
     switch (app.platform()) {
         case Platform::Android:
@@ -309,12 +319,16 @@ std::string BaseUtil::md5(std::span<const std::uint8_t> data) {
 }
 
 std::string BaseUtil::md5file(const std::string& file) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO in the update directory would otherwise block the open for good.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) throw ResourceError("cannot open " + file + ": " + std::strerror(errno));
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        throw ResourceError("cannot read " + file + ": not a regular file");
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     constexpr std::size_t kChunk = 1 << 20;
     std::unique_ptr<unsigned char[]> buf(new unsigned char[kChunk]);

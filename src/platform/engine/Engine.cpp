@@ -36,6 +36,7 @@ Engine::~Engine() {
     for (SceneObject* root : scenes_->persistentScene().rootObjects()) destroyImmediate(*root);
     routines_.stopEverything();
     completions_.clear();
+    services_.clear();
     assets_.reset();
     sweep();
 }

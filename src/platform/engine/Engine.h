@@ -18,6 +18,7 @@
 #include "platform/engine/RoutineScheduler.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/ServiceSlots.h"
 
 namespace engine {
 
@@ -69,6 +70,14 @@ public:
     AssetSystem& assets() { return *assets_; }
     // Component field tables, filled at start-up by each library's registration function.
     FieldRegistry& fields() { return *fields_; }
+    // Services by type: those of the layers above (tweening, the network thread, ...), owned
+    // and destroyed after the scene objects, before the asset system; and those the host
+    // program provides (native SDK sides), which it keeps alive.
+    ServiceSlots& services() { return services_; }
+    template <class T>
+    T* service() const {
+        return services_.find<T>();
+    }
 
     // Scene objects. createObject puts the object into the scene being built, else the
     // active scene.
@@ -166,6 +175,7 @@ private:
     RoutineScheduler routines_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<AssetSystem> assets_;  // made in the constructor body: it adds a frame callback
+    ServiceSlots services_;                // emptied in the destructor body
 
     std::array<std::vector<Component*>, static_cast<std::size_t>(Hook::Count)> hookLists_;
     std::vector<Component*> pendingStart_;
