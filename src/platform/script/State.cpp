@@ -109,16 +109,12 @@ State::State(Options options) : options_(std::move(options)), core_(std::make_un
     registerInt64(r);
     registerDelegateSupport(r);
     WaitScheduler::registerFunctions(*this);
-<<<<<<< HEAD
-    r.rawFunction("Tavrin.ReportError", &reportErrorFn);
+    r.rawFunction("Tavrin.ReportError", &reportErrorFn,
+                  "ReportError(text): writes text to the log at error level");
     // The layer's message handler, for the start-up scripts' own protected calls.
     r.rawFunction(
         "Tavrin.Traceback", &traceback,
-        "The message handler of the layer's protected calls: the message with a stack trace");
-=======
-    r.rawFunction("Tavrin.ReportError", &reportErrorFn,
-                  "ReportError(text): writes text to the log at error level");
->>>>>>> main
+        "Traceback(message): the message with a stack trace (the layer's message handler)");
 }
 
 State::~State() {
