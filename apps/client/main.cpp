@@ -103,6 +103,12 @@ int main(int argc, char** argv) {
                    "WAV file the desktop voice chat records from (needs --vendor-url)");
     app.add_option("--speech-vocabulary", config.speechVocabulary,
                    "File of the words voice recognition listens for (default: any English)");
+    app.add_option("--debug-port", config.debugPort,
+                   "Serve the script debugger (debug adapter protocol) on 127.0.0.1:N (0: any)")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--console-port", config.consolePort,
+                   "Serve a script console on 127.0.0.1:N (0: any free port)")
+        ->check(CLI::Range(0, 65535));
     app.add_flag("--version", version, "Print the version and exit");
 
     try {

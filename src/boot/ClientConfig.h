@@ -23,6 +23,8 @@ struct ClientConfig {
     std::string vendorUrl;         ///< dev server vendor services; empty: inert SDK sides
     std::string microphoneWav;     ///< WAV file the desktop voice side records from
     std::string speechVocabulary;  ///< words the desktop recogniser listens for; empty: any
+    std::optional<int> debugPort;    ///< debug-adapter server on 127.0.0.1 (0: any free port)
+    std::optional<int> consolePort;  ///< script console on 127.0.0.1 (0: any free port)
 };
 
 /// XDG-style defaults: $XDG_DATA_HOME/tavrin/demo for the data directory (where
