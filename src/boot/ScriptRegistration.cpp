@@ -20,6 +20,10 @@
 #include "resources/ResourcesScript.h"
 #define TAVRIN_BOOT_HAS_RESOURCES_SCRIPT 1
 #endif
+#if __has_include("world/WorldScript.h")
+#include "world/WorldScript.h"
+#define TAVRIN_BOOT_HAS_WORLD_SCRIPT 1
+#endif
 #if __has_include("net/NetScript.h")
 #include "net/NetScript.h"
 #define TAVRIN_BOOT_HAS_NET_SCRIPT 1
@@ -55,6 +59,12 @@ void registerNet(script::Registry& r, engine::Engine&) {
 }
 #endif
 
+#ifdef TAVRIN_BOOT_HAS_WORLD_SCRIPT
+void registerWorld(script::Registry& r, engine::Engine&) {
+    world::registerScriptClasses(r);
+}
+#endif
+
 const ScriptRegistration kRegistrations[] = {
     {"engine", &registerEngine},
     {"tween", &registerTweening},
@@ -65,6 +75,9 @@ const ScriptRegistration kRegistrations[] = {
 #endif
 #ifdef TAVRIN_BOOT_HAS_NET_SCRIPT
     {"net", &registerNet},
+#endif
+#ifdef TAVRIN_BOOT_HAS_WORLD_SCRIPT
+    {"world", &registerWorld},
 #endif
 };
 
