@@ -5,22 +5,16 @@
 #include <fstream>
 #include <system_error>
 
-#include "boot/GameMgr.h"
+#include "boot/BootLinks.h"
 #include "platform/engine/AppInfo.h"
 #include "platform/engine/AssetSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/TextAsset.h"
-#include "platform/http/HttpClient.h"
 #include "platform/script/State.h"
 #include "resources/ResMgrSettings.h"
 #include "resources/ResourceError.h"
 #include "resources/ScriptBundleNames.h"
-
-#if __has_include("net/NetMgr.h")
-#include "net/NetMgr.h"
-#define TAVRIN_ABLUA_HAS_NET 1
-#endif
 
 namespace fs = std::filesystem;
 using resources::BaseUtil;
@@ -43,17 +37,6 @@ bool fileExists(const std::string& path) {
     return fs::is_regular_file(path, ec);
 }
 
-// Runs the version script in the host's state: the string field `version` of its table.
-std::optional<std::string> versionOf(script::State& state, const Bytes& chunk,
-                                     const std::string& chunkName) {
-    std::vector<script::Value> results = state.doBuffer(chunk, chunkName);
-    script::TableRef table = results.empty() ? script::TableRef() : results.front().table();
-    if (!table) throw resources::ResourceError(chunkName + " did not return a table");
-    script::Value v = table.get(script::Value("version"));
-    if (v.type() != script::Value::Type::String) return std::nullopt;
-    return v.string();
-}
-
 }  // namespace
 
 AbLuaMgr& AbLuaMgr::Instance() {
@@ -62,21 +45,14 @@ AbLuaMgr& AbLuaMgr::Instance() {
     return *instance;
 }
 
-void AbLuaMgr::Install(engine::Engine& engine, script::State& state) {
+void AbLuaMgr::Install(engine::Engine& engine, script::State& state, BootLinks& links) {
     AbLuaMgr& self = Instance();
     self.engine_ = &engine;
     self.state_ = &state;
     state.files().setReader([](const std::string& fileName, bool forcePkg) {
         return boot::ReadFile(fileName, forcePkg);
     });
-    resources::GameLinks::appName = [] { return GameMgr::AppName; };
-    resources::GameLinks::basicVersion = [] { return GameMgr::BasicVersion; };
-    resources::GameLinks::scriptSource = []() -> resources::ScriptBundleSource* {
-        return &AbLuaMgr::Instance();
-    };
-    resources::GameLinks::versionOfChunk = [&state](const Bytes& chunk, const std::string& name) {
-        return versionOf(state, chunk, name);
-    };
+    self.links_ = &links;
 }
 
 void AbLuaMgr::Uninstall() {
@@ -85,8 +61,7 @@ void AbLuaMgr::Uninstall() {
     self.luaDict.clear();
     self.engine_ = nullptr;
     self.state_ = nullptr;
-    resources::GameLinks::scriptSource = nullptr;
-    resources::GameLinks::versionOfChunk = nullptr;
+    self.links_ = nullptr;
 }
 
 void AbLuaMgr::logError(const std::string& text) const {
@@ -138,25 +113,9 @@ std::optional<Bytes> AbLuaMgr::ReadLuaFile(const std::string& fileName, bool _fo
 }
 
 std::optional<std::string> AbLuaMgr::request(const std::string& url) const {
-    if (textRequest) return textRequest(url);
-#ifdef TAVRIN_ABLUA_HAS_NET
-    // The network manager's blocking text request, when one runs (it logs its own failures).
-    if (net::NetMgr::Instance()) return net::NetMgr::GetTextByUrl("POST", url);
-#endif
-    // Without one (tools, tests), the same request made here, with the same failure line.
-    http::Client client;
-    http::Request req;
-    req.method = "POST";
-    req.url = url;
-    req.timeoutSeconds = 10;
-    http::Response res = client.perform(req);
-    if (!res.received || res.status >= 400) {
-        const std::string why =
-            res.received ? "HTTP status " + std::to_string(res.status) : res.error;
-        logError("Http请求异常，info = " + why + "，Url = " + url);
-        return std::nullopt;
-    }
-    return std::move(res.body);
+    engine::Log* log = engine_ ? &engine_->log() : nullptr;
+    if (links_) return links_->TextRequest(url, log);
+    return BootLinks().TextRequest(url, log);
 }
 
 std::optional<Bytes> AbLuaMgr::ReadFromNet(const std::string& fileName) {

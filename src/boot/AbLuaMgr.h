@@ -3,7 +3,6 @@
 // directory, the installed package), and the reader hook the script host's file service calls.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -22,6 +21,7 @@ class State;
 
 namespace boot {
 
+class BootLinks;
 using resources::Bytes;
 
 class AbLuaMgr : public AbLuaMgrSettings, public resources::ScriptBundleSource {
@@ -29,9 +29,9 @@ public:
     // The singleton, created on first use.
     static AbLuaMgr& Instance();
 
-    // Binds the reader to the engine and the script host's state: installs ReadFile as the
-    // state's reader hook and connects the resource manager to this reader.
-    static void Install(engine::Engine& engine, script::State& state);
+    // Binds the reader to the engine and the script host's state and installs ReadFile as
+    // the state's reader hook; the network script source requests through `links`.
+    static void Install(engine::Engine& engine, script::State& state, BootLinks& links);
     // Drops the binding (the state or engine is going away); open bundles are closed.
     static void Uninstall();
 
@@ -48,9 +48,8 @@ public:
 
     const resources::BaseUtil::BundleDict& openBundles() const { return luaDict; }
 
-    // The blocking text request of the network script source: POST `url`, the body or none
-    // (having logged why). Defaults to a direct request; the network manager may take over.
-    static inline std::function<std::optional<std::string>(const std::string& url)> textRequest;
+    // The installed script host's state, or null.
+    script::State* hostState() const { return state_; }
 
 private:
     AbLuaMgr() = default;
@@ -63,6 +62,7 @@ private:
 
     engine::Engine* engine_ = nullptr;
     script::State* state_ = nullptr;
+    BootLinks* links_ = nullptr;
     resources::BaseUtil::BundleDict luaDict;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "boot/BootLinks.h"
 #include "boot/Main.h"
 #include "platform/engine/AppInfo.h"
 #include "platform/engine/Engine.h"
@@ -47,6 +48,7 @@ void runRest(engine::Engine& e, const ClientConfig& config) {
 }  // namespace
 
 int runClient(const ClientConfig& config) {
+    BootLinks links;  // declared first: it outlives every manager the engine holds
     engine::Engine e;
     if (config.quiet) e.log().clearSinks();
     if (!config.logFile.empty() && !e.log().toFile(config.logFile)) {
@@ -54,8 +56,7 @@ int runClient(const ClientConfig& config) {
         return 2;
     }
     setUp(e, config);
-    tween::TweenManager tweens;
-    tweens.attach(e);
+    tween::TweenManager& tweens = tween::TweenManager::install(e);
     natives::RecordingCrashReporter crashReporter;
 
     Main* boot = nullptr;
@@ -64,7 +65,7 @@ int runClient(const ClientConfig& config) {
         boot = &eng.createObject("Main").addComponent<Main>();
         boot->services.crashReporter = &crashReporter;
         boot->services.crashReporterAppId = config.crashReporterAppId;
-        boot->services.tweens = &tweens;
+        boot->services.links = &links;
     });
     e.scenes().loadScene(kFirstScene);
     // The boot sequence runs when the boot component starts, in the first frame.

@@ -22,13 +22,13 @@ void GameMain::SetTweenDefaults(tween::Settings& s) {
     s.defaultLoopType = tween::LoopType::Restart;
 }
 
-void GameMain::SetTweenDefaults() {
-    if (tween::TweenManager* manager = tween::TweenManager::current())
+void GameMain::SetTweenDefaults(engine::Engine& engine) {
+    if (tween::TweenManager* manager = tween::TweenManager::of(engine))
         SetTweenDefaults(manager->settings());
 }
 
-void GameMain::Start() {
-    SetTweenDefaults();
+void GameMain::Start(engine::Engine& engine) {
+    SetTweenDefaults(engine);
 }
 
 }  // namespace boot

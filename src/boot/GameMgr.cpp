@@ -13,12 +13,8 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/script/Error.h"
-#include "resources/ResMgrSettings.h"
-
-#if __has_include("resources/ResMgr.h")
 #include "resources/ResMgr.h"
-#define TAVRIN_BOOT_HAS_RESMGR 1
-#endif
+#include "resources/ResMgrSettings.h"
 
 namespace boot {
 
@@ -46,9 +42,7 @@ void GameMgr::onDestroy() {
 }
 
 void GameMgr::onSceneLoaded() {
-#ifdef TAVRIN_BOOT_HAS_RESMGR
     resources::ResMgr::GameLevelWasLoaded();
-#endif
     raise("OnLevelWasLoaded", script::Value(engine().scenes().activeScene().name()));
 }
 

@@ -4,32 +4,26 @@
 #include "boot/GameMain.h"
 #include "boot/GameMgr.h"
 #include "boot/LuaMgr.h"
-#include "boot/OptionalManagers.h"
-#include "boot/ResourceLinks.h"
+#include "net/NetMgr.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
+#include "resources/ResMgr.h"
+#include "resources/SceneMgr.h"
 
 namespace boot {
 
 void LuaCallUtil::Ensure(engine::Engine& e) {
     if (!LuaMgr::Instance()) {
-        linkResources();
         engine::SceneObject& main = e.createObject("LuaMain");
         main.keepAcrossSceneLoads();
-        main.addComponent<LuaMgr>();
+        LuaMgr& created = main.addComponent<LuaMgr>();
         main.addComponent<GameMgr>();
-#ifdef TAVRIN_BOOT_HAS_RESMGR
-        main.addComponent<resources::ResMgr>();
-#endif
-#ifdef TAVRIN_BOOT_HAS_NETMGR
+        main.addComponent<resources::ResMgr>(&created.links());
         main.addComponent<net::NetMgr>();
-#endif
-#ifdef TAVRIN_BOOT_HAS_SCENEMGR
         main.addComponent<resources::SceneMgr>();
-#endif
         // The engine has no cameras yet, so there is no main camera to keep.
-        GameMain::SetTweenDefaults();
+        GameMain::SetTweenDefaults(e);
         if (LuaMgr* host = LuaMgr::Instance(); host && host->lua) {
             host->DoFile("App/Logic/Test/TestMain");
             CallFunc(e, "TestMain.Main");

@@ -8,6 +8,7 @@
 
 #include "boot/AbLuaMgr.h"
 #include "boot/ScriptRegistration.h"
+#include "codecs/Codecs.h"
 #include "platform/engine/AppInfo.h"
 #include "platform/engine/AsyncOperation.h"
 #include "platform/engine/Engine.h"
@@ -23,15 +24,6 @@ extern "C" {
 int luaopen_lpeg(lua_State* L);
 int luaopen_bit(lua_State* L);
 int luaopen_socket_core(lua_State* L);
-#ifdef TAVRIN_HAS_LUAOPEN_PB
-int luaopen_pb(lua_State* L);
-#endif
-#ifdef TAVRIN_HAS_LUAOPEN_SPROTO_CORE
-int luaopen_sproto_core(lua_State* L);
-#endif
-#ifdef TAVRIN_HAS_LUAOPEN_PROTOBUF_C
-int luaopen_protobuf_c(lua_State* L);
-#endif
 }
 
 namespace boot {
@@ -40,33 +32,15 @@ namespace {
 
 struct NativeLibrary {
     const char* name;
-    lua_CFunction opener;  // nullptr: not part of this build
+    lua_CFunction opener;
 };
 
-// The order scripts and the codec modules expect.
+// Opened after the codec modules, in the order scripts expect.
 constexpr NativeLibrary kNativeLibraries[] = {
-#ifdef TAVRIN_HAS_LUAOPEN_PB
-    {"pb", &luaopen_pb},
-#else
-    {"pb", nullptr},
-#endif
-#ifdef TAVRIN_HAS_LUAOPEN_SPROTO_CORE
-    {"sproto.core", &luaopen_sproto_core},
-#else
-    {"sproto.core", nullptr},
-#endif
-#ifdef TAVRIN_HAS_LUAOPEN_PROTOBUF_C
-    {"protobuf.c", &luaopen_protobuf_c},
-#else
-    {"protobuf.c", nullptr},
-#endif
     {"lpeg", &luaopen_lpeg},
     {"bit", &luaopen_bit},
     {"socket.core", &luaopen_socket_core},
 };
-
-// Missing native libraries are named once per process, not once per state.
-bool gMissingLibrariesLogged = false;
 
 engine::Routine waitThenCall(LuaMgr::Wait wait, script::FunctionRef callBack) {
     if (auto* w = std::get_if<engine::WaitAwaiter>(&wait)) {
@@ -81,6 +55,8 @@ engine::Routine waitThenCall(LuaMgr::Wait wait, script::FunctionRef callBack) {
 }
 
 }  // namespace
+
+LuaMgr::LuaMgr(BootLinks* links) : links_(links ? links : &ownLinks_) {}
 
 void LuaMgr::awake() {
     gInstance = this;
@@ -103,19 +79,8 @@ void LuaMgr::awake() {
 }
 
 void LuaMgr::openNativeLibraries() {
-    std::string missing;
-    for (const NativeLibrary& lib : kNativeLibraries) {
-        if (lib.opener) {
-            lua->openLibrary(lib.name, lib.opener);
-        } else {
-            missing += missing.empty() ? "" : ", ";
-            missing += lib.name;
-        }
-    }
-    if (!missing.empty() && !gMissingLibrariesLogged) {
-        gMissingLibrariesLogged = true;
-        engine().log().warning("native Lua libraries not in this build: " + missing);
-    }
+    codecs::openAll(lua->L());
+    for (const NativeLibrary& lib : kNativeLibraries) lua->openLibrary(lib.name, lib.opener);
 }
 
 void LuaMgr::InitStart() {
@@ -150,7 +115,7 @@ void LuaMgr::InitLuaPath() {
 void LuaMgr::installReader() {
     // Every identity reads through the script bundle reader's hook; it serves loose files
     // itself where the identity allows them.
-    AbLuaMgr::Install(engine(), *lua);
+    AbLuaMgr::Install(engine(), *lua, *links_);
 }
 
 void LuaMgr::StartLooper() {

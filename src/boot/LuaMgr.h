@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "boot/BootLinks.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"
@@ -26,6 +27,9 @@ public:
     using Values = std::vector<script::Value>;
     /// What LuaCxCoroutine waits for: an engine wait or an asynchronous operation.
     using Wait = std::variant<engine::WaitAwaiter, std::shared_ptr<engine::AsyncOperation>>;
+
+    /// `links`: boot's links, which must outlive the host; none: links of its own.
+    explicit LuaMgr(BootLinks* links = nullptr);
 
     static inline LuaMgr* gInstance = nullptr;
     static LuaMgr* Instance() { return gInstance; }
@@ -62,6 +66,9 @@ public:
     /// releases it.
     void LuaCxCoroutine(Wait yIns, script::FunctionRef callBack);
 
+    /// The links the script bundle reader is installed with.
+    BootLinks& links() { return *links_; }
+
     /// The error that stopped the creation sequence, or empty when the state started.
     const std::string& startError() const { return startError_; }
 
@@ -74,6 +81,8 @@ private:
     void InitLuaPath();
     void installReader();
 
+    BootLinks ownLinks_;
+    BootLinks* links_;
     std::string startError_;
 };
 

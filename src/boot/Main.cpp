@@ -1,4 +1,5 @@
-// The boot sequence, run once when the boot component starts.
+// The boot sequence, run once when the boot component starts: the one place where the program's
+// managers are put together.
 #include "boot/Main.h"
 
 #include <exception>
@@ -6,57 +7,38 @@
 #include "boot/GameMain.h"
 #include "boot/GameMgr.h"
 #include "boot/LuaMgr.h"
-#include "boot/OptionalManagers.h"
-#include "boot/ResourceLinks.h"
+#include "net/NetMgr.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/natives/CrashReporter.h"
-#include "platform/tween/TweenManager.h"
+#include "resources/ResMgr.h"
+#include "resources/SceneMgr.h"
 
 namespace boot {
 
 namespace {
 
-using Adder = void (*)(engine::SceneObject&);
-
 struct Manager {
     const char* name;
-    Adder add;  // nullptr: not part of this build
+    void (*add)(engine::SceneObject& object, BootLinks& links);
 };
-
-template <class T>
-void addManager(engine::SceneObject& object) {
-    object.addComponent<T>();
-}
 
 // The order matters: each manager's creation step relies on those before it.
 constexpr Manager kManagers[] = {
-#ifdef TAVRIN_BOOT_HAS_NETMGR
-    {"NetMgr", &addManager<net::NetMgr>},
-#else
-    {"NetMgr", nullptr},
-#endif
-    {"GameMgr", &addManager<GameMgr>},
-#ifdef TAVRIN_BOOT_HAS_RESMGR
-    {"ResMgr", &addManager<resources::ResMgr>},
-#else
-    {"ResMgr", nullptr},
-#endif
-    {"LuaMgr", &addManager<LuaMgr>},
-#ifdef TAVRIN_BOOT_HAS_SCENEMGR
-    {"SceneMgr", &addManager<resources::SceneMgr>},
-#else
-    {"SceneMgr", nullptr},
-#endif
+    {"NetMgr", [](engine::SceneObject& o, BootLinks&) { o.addComponent<net::NetMgr>(); }},
+    {"GameMgr", [](engine::SceneObject& o, BootLinks&) { o.addComponent<GameMgr>(); }},
+    {"ResMgr", [](engine::SceneObject& o, BootLinks& l) { o.addComponent<resources::ResMgr>(&l); }},
+    {"LuaMgr", [](engine::SceneObject& o, BootLinks& l) { o.addComponent<LuaMgr>(&l); }},
+    {"SceneMgr", [](engine::SceneObject& o, BootLinks&) { o.addComponent<resources::SceneMgr>(); }},
 };
 
 }  // namespace
 
-std::vector<Main::ManagerSlot> Main::managerSlots() {
-    std::vector<ManagerSlot> slots;
-    for (const Manager& m : kManagers) slots.push_back({m.name, m.add != nullptr});
-    return slots;
+std::vector<const char*> Main::managerNames() {
+    std::vector<const char*> names;
+    for (const Manager& m : kManagers) names.push_back(m.name);
+    return names;
 }
 
 void Main::start() {
@@ -68,9 +50,7 @@ void Main::start() {
     else
         e.log().error("主场景中的UI Root不存在");
     configureCrashReporter();
-    if (tween::TweenManager* tweens =
-            services.tweens ? services.tweens : tween::TweenManager::current())
-        GameMain::SetTweenDefaults(tweens->settings());
+    GameMain::SetTweenDefaults(e);
     e.log().info("-----------------------------游戏启动-----------------------------");
     addManagers();
     LuaMgr* host = LuaMgr::Instance();
@@ -103,17 +83,8 @@ void Main::configureCrashReporter() {
 }
 
 void Main::addManagers() {
-    linkResources();
-    std::string absent;
-    for (const Manager& m : kManagers) {
-        if (m.add) {
-            m.add(sceneObject());
-        } else {
-            absent += absent.empty() ? "" : ", ";
-            absent += m.name;
-        }
-    }
-    if (!absent.empty()) engine().log().warning("managers not in this build: " + absent);
+    BootLinks& links = services.links ? *services.links : ownLinks_;
+    for (const Manager& m : kManagers) m.add(sceneObject(), links);
 }
 
 void Main::fail(std::string error) {

@@ -6,13 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "boot/BootLinks.h"
 #include "platform/engine/Component.h"
 
 namespace natives {
 class CrashReporter;
-}
-namespace tween {
-class TweenManager;
 }
 
 namespace boot {
@@ -23,7 +21,7 @@ public:
     struct Services {
         natives::CrashReporter* crashReporter = nullptr;  ///< none: the recording stand-in
         std::string crashReporterAppId;                   ///< the crash service's application id
-        tween::TweenManager* tweens = nullptr;            ///< none: the manager attached last
+        BootLinks* links = nullptr;  ///< outlives the engine; none: links of the component's own
     };
     Services services;
 
@@ -31,12 +29,8 @@ public:
     bool booted() const { return booted_; }
     /// The error that stopped the boot sequence, empty while none did.
     const std::string& bootError() const { return bootError_; }
-    /// The managers of this build in the order they are added, and whether each exists.
-    struct ManagerSlot {
-        const char* name;
-        bool present;
-    };
-    static std::vector<ManagerSlot> managerSlots();
+    /// The names of the managers in the order they are added.
+    static std::vector<const char*> managerNames();
 
     void start() override;
     std::unique_ptr<engine::Component> clone() const override { return nullptr; }
@@ -47,6 +41,7 @@ private:
     void fail(std::string error);
 
     std::unique_ptr<natives::CrashReporter> ownReporter_;
+    BootLinks ownLinks_;
     bool booted_ = false;
     std::string bootError_;
 };

@@ -1,5 +1,5 @@
-// The list of registration functions. Each subsystem contributes one function that binds its
-// own classes; entries of subsystems missing from a build drop out at compile time.
+// The list of registration functions: each subsystem contributes one function that binds its
+// own classes. A new subsystem adds its header and one entry to kRegistrations.
 #include "boot/ScriptRegistration.h"
 
 #include <chrono>
@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "net/NetScript.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/script/EngineBindings.h"
@@ -14,71 +15,40 @@
 #include "platform/script/State.h"
 #include "platform/tween/TweenManager.h"
 #include "platform/tween/TweenScript.h"
-#include "util/UtilScript.h"
-
-#if __has_include("resources/ResourcesScript.h")
 #include "resources/ResourcesScript.h"
-#define TAVRIN_BOOT_HAS_RESOURCES_SCRIPT 1
-#endif
-#if __has_include("world/WorldScript.h")
+#include "sdk/SdkScript.h"
+#include "util/UtilScript.h"
 #include "world/WorldScript.h"
-#define TAVRIN_BOOT_HAS_WORLD_SCRIPT 1
-#endif
-#if __has_include("net/NetScript.h")
-#include "net/NetScript.h"
-#define TAVRIN_BOOT_HAS_NET_SCRIPT 1
-#endif
 
 namespace boot {
 
 namespace {
 
-// Engine types and the tweening library first: framework classes derive from their classes.
 void registerEngine(script::Registry& r, engine::Engine& e) {
     script::bindEngine(r.state(), e);
 }
 
-void registerTweening(script::Registry& r, engine::Engine&) {
-    if (tween::TweenManager* manager = tween::TweenManager::current())
+void registerTweening(script::Registry& r, engine::Engine& e) {
+    if (tween::TweenManager* manager = tween::TweenManager::of(e))
         tween::registerTweens(r, *manager);
 }
 
-void registerUtilities(script::Registry& r, engine::Engine&) {
-    util::registerScriptClasses(r);
+// The entry of a subsystem whose classes do not need the engine.
+template <void (*registerClasses)(script::Registry&)>
+void withoutEngine(script::Registry& r, engine::Engine&) {
+    registerClasses(r);
 }
 
-#ifdef TAVRIN_BOOT_HAS_RESOURCES_SCRIPT
-void registerResources(script::Registry& r, engine::Engine&) {
-    resources::registerScriptClasses(r);
-}
-#endif
-
-#ifdef TAVRIN_BOOT_HAS_NET_SCRIPT
-void registerNet(script::Registry& r, engine::Engine&) {
-    net::registerScriptClasses(r);
-}
-#endif
-
-#ifdef TAVRIN_BOOT_HAS_WORLD_SCRIPT
-void registerWorld(script::Registry& r, engine::Engine&) {
-    world::registerScriptClasses(r);
-}
-#endif
-
+// Engine types and the tweening library first: framework classes derive from their classes.
 const ScriptRegistration kRegistrations[] = {
     {"engine", &registerEngine},
     {"tween", &registerTweening},
     {"boot", &registerBootClasses},
-    {"util", &registerUtilities},
-#ifdef TAVRIN_BOOT_HAS_RESOURCES_SCRIPT
-    {"resources", &registerResources},
-#endif
-#ifdef TAVRIN_BOOT_HAS_NET_SCRIPT
-    {"net", &registerNet},
-#endif
-#ifdef TAVRIN_BOOT_HAS_WORLD_SCRIPT
-    {"world", &registerWorld},
-#endif
+    {"util", &withoutEngine<util::registerScriptClasses>},
+    {"resources", &withoutEngine<resources::registerScriptClasses>},
+    {"net", &withoutEngine<net::registerScriptClasses>},
+    {"sdk", &withoutEngine<sdk::registerScriptClasses>},
+    {"world", &withoutEngine<world::registerScriptClasses>},
 };
 
 }  // namespace

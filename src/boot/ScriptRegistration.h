@@ -19,7 +19,7 @@ struct ScriptRegistration {
     void (*registerClasses)(script::Registry&, engine::Engine&);
 };
 
-/// Every subsystem's registration function present in this build, in registration order.
+/// Every subsystem's registration function, in registration order.
 std::span<const ScriptRegistration> frameworkRegistrations();
 
 /// Runs every entry of frameworkRegistrations() on `state` and logs

@@ -345,11 +345,12 @@ struct GameSocket::Core : std::enable_shared_from_this<Core> {
     }
 };
 
-GameSocket::GameSocket(int32_t nIndex) : GameSocket(nIndex, defaultHooks()) {}
+GameSocket::GameSocket(int32_t nIndex, std::shared_ptr<NetIo> io)
+    : GameSocket(nIndex, defaultHooks(), std::move(io)) {}
 
 GameSocket::GameSocket(int32_t nIndex, Hooks hooks, std::shared_ptr<NetIo> io)
     : nSokcetIndex(nIndex),
-      io_(io ? std::move(io) : NetIo::shared()),
+      io_(std::move(io)),
       core_(std::make_shared<Core>(nIndex, std::move(hooks), io_->context())) {}
 
 GameSocket::~GameSocket() {

@@ -42,10 +42,10 @@ public:
         std::function<void(std::string_view line)> logError;
     };
 
-    // Uses the network manager's queue and the engine log (defaultHooks) and the shared
-    // network thread.
-    explicit GameSocket(int32_t nIndex);
-    GameSocket(int32_t nIndex, Hooks hooks, std::shared_ptr<NetIo> io = nullptr);
+    // Uses the network manager's queue and the engine log (defaultHooks) and the engine's
+    // network thread `io`.
+    GameSocket(int32_t nIndex, std::shared_ptr<NetIo> io);
+    GameSocket(int32_t nIndex, Hooks hooks, std::shared_ptr<NetIo> io);
     // Drops the connection without posting anything.
     ~GameSocket();
     GameSocket(const GameSocket&) = delete;

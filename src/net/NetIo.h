@@ -7,6 +7,10 @@
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 
+namespace engine {
+class Engine;
+}
+
 namespace net {
 
 // Runs an io context on a thread of its own until destroyed. Socket completions (connect
@@ -21,8 +25,9 @@ public:
     asio::io_context& context() { return io_; }
     bool onThisThread() const { return std::this_thread::get_id() == thread_.get_id(); }
 
-    // The process-wide instance, made on first use and kept until exit.
-    static std::shared_ptr<NetIo> shared();
+    // The engine's network thread, made on first use; it ends once the engine and every
+    // socket that shares it are gone.
+    static std::shared_ptr<NetIo> of(engine::Engine& engine);
 
 private:
     asio::io_context io_;

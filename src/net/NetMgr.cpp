@@ -2,6 +2,7 @@
 // four HTTP routines plus the blocking request.
 #include "net/NetMgr.h"
 
+#include "net/NetIo.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/AssetSystem.h"
 #include "platform/engine/Engine.h"
@@ -153,7 +154,7 @@ void NetMgr::callOnce(script::FunctionRef& f, A&&... args) {
 
 int32_t NetMgr::createNewSocket() {
     const int32_t handle = ++nHandelIdx;
-    socketsDict.emplace(handle, std::make_unique<GameSocket>(handle));
+    socketsDict.emplace(handle, std::make_unique<GameSocket>(handle, NetIo::of(engine())));
     return handle;
 }
 

@@ -10,6 +10,7 @@
 
 #include "net/ByteBuffer.h"
 #include "net/GameSocket.h"
+#include "net/NetIo.h"
 #include "net/NetMgr.h"
 #include "platform/script/Box.h"
 #include "platform/script/Error.h"
@@ -27,6 +28,14 @@ using Bytes = std::vector<uint8_t>;
 std::unique_ptr<ByteBuffer> newBuffer(std::optional<std::string> data) {
     return data ? std::make_unique<ByteBuffer>(std::string_view(*data))
                 : std::make_unique<ByteBuffer>();
+}
+
+// A socket made by a script runs on the engine's network thread; without a network manager
+// (whose engine that is, and which would deliver its events) it gets a thread of its own.
+std::unique_ptr<GameSocket> newSocket(int32_t nIndex) {
+    NetMgr* mgr = NetMgr::Instance();
+    std::shared_ptr<NetIo> io = mgr ? NetIo::of(mgr->engine()) : std::make_shared<NetIo>();
+    return std::make_unique<GameSocket>(nIndex, std::move(io));
 }
 
 void writeBytes(ByteBuffer* b, const Bytes& v) {
@@ -178,7 +187,7 @@ void registerScriptClasses(script::Registry& registry) {
         .function<&GameSocket::DisConnect>("DisConnect")
         .function<&GameSocket::ConnectServer>("ConnectServer")
         .function<&socketSend>("Send")
-        .constructor<int32_t>()
+        .factory<&newSocket>()
         .end();
 
     // Component is registered by the engine bindings, which run first.

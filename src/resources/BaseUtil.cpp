@@ -32,6 +32,11 @@ std::optional<engine::AppInfo>& attachedApp() {
     return app;
 }
 
+std::string& attachedAppName() {
+    static std::string name = StandaloneLinks::kAppName;
+    return name;
+}
+
 // The MD5 algorithm is fetched once for the process.
 const EVP_MD* md5Algorithm() {
     static const EVP_MD* md = [] {
@@ -125,7 +130,12 @@ void deleteMetaOf(const std::string& path) {
 // ---- paths ----
 
 void BaseUtil::Attach(const engine::AppInfo& app) {
+    Attach(app, StandaloneLinks::kAppName);
+}
+
+void BaseUtil::Attach(const engine::AppInfo& app, const std::string& appName) {
     attachedApp() = app;
+    attachedAppName() = appName;
     _WriteableDir.reset();
     _ResUpdatePath.reset();
     _ResUpdateDataPath.reset();
@@ -153,7 +163,7 @@ const std::string& BaseUtil::cached(std::optional<std::string>& slot, std::strin
 std::string BaseUtil::makeWriteableDir() {
     using engine::Platform;
     const engine::AppInfo& app = App();
-    std::string a = GameLinks::AppName();
+    std::string a = attachedAppName();
     for (char& c : a) c = lowerAscii(c);
     switch (app.platform()) {
         case Platform::Android:

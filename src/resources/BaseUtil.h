@@ -35,8 +35,10 @@ public:
     static const std::string& ResLocalPath();
     static const std::string& ResLocalDataPath();
 
-    // Binds the platform identity and directories the paths are made from, and forgets the
-    // cached paths (a process attaches once; tests and tools re-attach).
+    // Binds the platform identity and directories the paths are made from and the application
+    // name (whose lower-case form names the writable directory), and forgets the cached paths
+    // (a process attaches once; tests and tools re-attach). Without a name: the game's own.
+    static void Attach(const engine::AppInfo& app, const std::string& appName);
     static void Attach(const engine::AppInfo& app);
     static bool Attached();
     static const engine::AppInfo& App();

@@ -1,9 +1,8 @@
 // What the resource layer needs from the boot layer above it (the game manager's names and the
-// script bundle reader), reached through hooks that the boot layer fills in, so the dependency
-// runs one way only.
+// script bundle reader), reached through an interface the boot layer implements, so the
+// dependency runs one way only.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,21 +25,33 @@ public:
     virtual std::optional<Bytes> ReadPbFile(const std::string& fileName) = 0;
 };
 
-struct GameLinks {
-    // The game manager's AppName and BasicVersion; the defaults are the game's own values.
-    static inline std::function<std::string()> appName;
-    static inline std::function<std::string()> basicVersion;
-    // The script bundle reader, created on first use; null when the boot layer is absent.
-    static inline std::function<ScriptBundleSource*()> scriptSource;
+// What the resource manager asks of the layer above it. The boot layer hands its own to the
+// resource manager when it adds it; without one (tools, tests) ResMgr uses StandaloneLinks.
+class GameLinks {
+public:
+    virtual ~GameLinks() = default;
+    // The game manager's AppName and BasicVersion.
+    virtual std::string AppName() const = 0;
+    virtual std::string BasicVersion() const = 0;
+    // The script bundle reader, or null while no script host runs.
+    virtual ScriptBundleSource* ScriptSource() = 0;
     // Runs a chunk in the script host's Lua state and returns the string field `version` of
     // the table it returns (none when that field is not a string). Raises ResourceError when
-    // the chunk fails or returns no table.
-    static inline std::function<std::optional<std::string>(const Bytes&, const std::string&)>
-        versionOfChunk;
+    // there is no state, or the chunk fails or returns no table.
+    virtual std::optional<std::string> VersionOfChunk(const Bytes& chunk,
+                                                      const std::string& chunkName) = 0;
+};
 
-    static std::string AppName() { return appName ? appName() : "Qorv_Game"; }
-    static std::string BasicVersion() { return basicVersion ? basicVersion() : "01.01.01"; }
-    static ScriptBundleSource* ScriptSource() { return scriptSource ? scriptSource() : nullptr; }
+// The game's own names and no script host.
+class StandaloneLinks : public GameLinks {
+public:
+    static constexpr const char* kAppName = "Qorv_Game";
+    static constexpr const char* kBasicVersion = "01.01.01";
+
+    std::string AppName() const override { return kAppName; }
+    std::string BasicVersion() const override { return kBasicVersion; }
+    ScriptBundleSource* ScriptSource() override { return nullptr; }
+    std::optional<std::string> VersionOfChunk(const Bytes&, const std::string&) override;
 };
 
 }  // namespace resources

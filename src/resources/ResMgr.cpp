@@ -27,9 +27,9 @@ std::string lastComponent(const std::string& path) {
 struct ResMgr::DepWindow {
     std::vector<std::string> dps;
     std::size_t completed = 0;
-    std::size_t requested = 0;  // index of the last dependency started
-    std::int32_t S = 0;
-    std::vector<std::string> loaded;  // dependencies counted for this request (L)
+    std::size_t requested = 0;         // index of the last dependency started
+    std::int32_t startGeneration = 0;  // the scene generation the request began in
+    std::vector<std::string> loaded;   // dependencies counted for this request (L)
     std::string fileName;
     ResType resType = ResType::none;
     bool abandonable = true;
@@ -40,9 +40,11 @@ ResMgr::~ResMgr() {
     if (gInstance == this) gInstance = nullptr;
 }
 
+ResMgr::ResMgr(GameLinks* links) : links_(links ? links : &standaloneLinks_) {}
+
 void ResMgr::awake() {
     gInstance = this;
-    BaseUtil::Attach(engine().app());
+    BaseUtil::Attach(engine().app(), links_->AppName());
     BaseUtil::EnsureDirs();
     DoReInitMgr();
 }
@@ -340,7 +342,7 @@ std::shared_ptr<ResMgr::DepWindow> ResMgr::openDepWindow(const std::string& abNa
         return nullptr;
     }
     const std::size_t n = w->dps.size();
-    w->S = sceneIdx;
+    w->startGeneration = sceneIdx;
     w->requested = std::min<std::size_t>(n == 0 ? 0 : n - 1, window);
     w->fileName = fileName;
     w->resType = resType;
@@ -352,31 +354,31 @@ void ResMgr::startDependency(const std::shared_ptr<DepWindow>& w, std::size_t in
         ++w->completed;
         ++w->requested;
         if (w->abandonable) {
-            if (sceneIdx != w->S) return;
+            if (sceneIdx != w->startGeneration) return;
             w->loaded.push_back(name);
         } else if (w->progress) {
             w->progress(w->completed);
         }
         if (w->requested < w->dps.size()) startDependency(w, w->requested);
     };
-    startRoutine(
-        OnLoadDp(w->dps[index], w->fileName, w->resType, std::move(done), w->S, w->abandonable));
+    startRoutine(OnLoadDp(w->dps[index], w->fileName, w->resType, std::move(done),
+                          w->startGeneration, w->abandonable));
 }
 
 engine::Routine ResMgr::OnLoadAbAsync(std::string abName, std::string fileName, ResType resType,
                                       AssetCallback luaFunc, LoadCallback csFunc, int batch,
                                       bool unload, bool loadAsset) {
-    const std::int32_t S = sceneIdx;
+    const std::int32_t startGeneration = sceneIdx;
     if (!LoadedAb(abName)) {
         // A negative window would never start a dependency load (and never call back).
         auto w = openDepWindow(abName, fileName, resType, std::max(batch, 0));
         if (!w) co_return;
         const std::size_t n = w->dps.size(), W = w->requested;
-        if (n > 0 && sceneIdx == S)
+        if (n > 0 && sceneIdx == startGeneration)
             for (std::size_t i = 0; i <= W; ++i) startDependency(w, i);
         for (;;) {
             if (w->completed >= n) break;
-            if (sceneIdx == S) {
+            if (sceneIdx == startGeneration) {
                 co_await engine::nextFrame();
                 continue;
             }
@@ -397,17 +399,17 @@ engine::Routine ResMgr::OnLoadAbAsync(std::string abName, std::string fileName, 
         co_await *op;
         ab = AddAb(abName, op->bundle(), true, 1, "主资源2", fileName);
     }
-    co_await LoadAssetCall(abName, engine::Ref<engine::AssetBundle>(ab), unload, S);
+    co_await LoadAssetCall(abName, engine::Ref<engine::AssetBundle>(ab), unload, startGeneration);
 }
 
 engine::Routine ResMgr::LoadAssetCall(std::string abName, engine::Ref<engine::AssetBundle> ab,
-                                      bool unload, std::int32_t S) {
+                                      bool unload, std::int32_t startGeneration) {
     auto it = mainLoading.find(abName);
     if (it == mainLoading.end()) co_return;
     std::vector<LoadAbRequest> requests = std::move(it->second);
     mainLoading.erase(it);
     for (auto& req : requests) {
-        if (sceneIdx != S) break;
+        if (sceneIdx != startGeneration) break;
         if (req.csFunc) req.csFunc(abName, ab.get());
         if (!req.luaFunc || req.assetName.empty()) continue;
         AssetCallback f = std::move(req.luaFunc);
@@ -415,7 +417,7 @@ engine::Routine ResMgr::LoadAssetCall(std::string abName, engine::Ref<engine::As
         if (bundle && req.loadAsset) {
             auto op = bundle->loadAsync(lastComponent(req.assetName), req.assetType);
             co_await *op;
-            if (sceneIdx != S) break;
+            if (sceneIdx != startGeneration) break;
             f(op->asset(), req.assetName);
         } else {
             f(nullptr, req.assetName);
@@ -425,17 +427,18 @@ engine::Routine ResMgr::LoadAssetCall(std::string abName, engine::Ref<engine::As
 }
 
 engine::Routine ResMgr::OnLoadDp(std::string abName, std::string fileName, ResType resType,
-                                 LoadCallback csFunc, std::int32_t S, bool abandonable) {
+                                 LoadCallback csFunc, std::int32_t startGeneration,
+                                 bool abandonable) {
     engine::AssetBundle* ab = nullptr;
     if (TryGetAb(abName, ab, false)) {
         csFunc(abName, ab);
         co_return;
     }
     if (auto it = dpLoading.find(abName); it != dpLoading.end()) {
-        it->second.push_back({std::move(csFunc), S, abandonable});
+        it->second.push_back({std::move(csFunc), startGeneration, abandonable});
         co_return;
     }
-    dpLoading[abName].push_back({std::move(csFunc), S, abandonable});
+    dpLoading[abName].push_back({std::move(csFunc), startGeneration, abandonable});
     auto op = engine().assets().loadFromFileAsync(GetSrcFilePath(abName, resType));
     co_await *op;
     std::vector<DpWaiter> waiters = std::move(dpLoading[abName]);

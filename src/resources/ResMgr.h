@@ -19,6 +19,7 @@
 #include "platform/engine/Routine.h"
 #include "resources/AssetBundleEx.h"
 #include "resources/BaseUtil.h"
+#include "resources/GameLinks.h"
 #include "resources/LoadAbRequest.h"
 #include "resources/ResMgrSettings.h"
 #include "resources/ResType.h"
@@ -31,7 +32,8 @@ namespace resources {
 
 class ResMgr : public engine::Component, public ResMgrSettings {
 public:
-    ResMgr() = default;
+    // `links`: the layer above, which must outlive the manager; none: StandaloneLinks.
+    explicit ResMgr(GameLinks* links = nullptr);
     ResMgr(const ResMgr&) = delete;
     ~ResMgr() override;
 
@@ -119,9 +121,9 @@ private:
                                   bool unload, bool loadAsset);
     engine::Routine OnLoadEditorAsync(std::string fileName, AssetCallback func);
     engine::Routine OnLoadDp(std::string abName, std::string fileName, ResType resType,
-                             LoadCallback csFunc, std::int32_t S, bool abandonable);
+                             LoadCallback csFunc, std::int32_t startGeneration, bool abandonable);
     engine::Routine LoadAssetCall(std::string abName, engine::Ref<engine::AssetBundle> ab,
-                                  bool unload, std::int32_t S);
+                                  bool unload, std::int32_t startGeneration);
     engine::Routine OnLoadScene(std::string sceneName, std::string abName, SceneCallback callFun,
                                 bool unload);
     engine::Routine _OnGetResMd5Info(Md5Callback func);
@@ -135,6 +137,8 @@ private:
     void logInfo(const std::string& text) const;
     void logWarning(const std::string& text) const;
 
+    StandaloneLinks standaloneLinks_;
+    GameLinks* links_;
     engine::Ref<engine::BundleManifest> manifest;
     std::int32_t sceneIdx = 0;
     std::set<std::string> level2;

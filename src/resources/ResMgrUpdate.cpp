@@ -9,7 +9,6 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/TextAsset.h"
 #include "resources/AtomicFile.h"
-#include "resources/GameLinks.h"
 #include "resources/ResMgr.h"
 #include "resources/ResourceError.h"
 #include "resources/ScriptBundleNames.h"
@@ -70,7 +69,7 @@ void ResMgr::GetResMd5Info(Md5Callback func) {
 
 std::optional<Bytes> ResMgr::GetPbFileByte(const std::string& fileName) {
     if (!gInstance) return std::nullopt;
-    ScriptBundleSource* reader = GameLinks::ScriptSource();
+    ScriptBundleSource* reader = gInstance->links_->ScriptSource();
     if (!reader) return std::nullopt;
     return reader->ReadPbFile(fileName);
 }
@@ -78,7 +77,7 @@ std::optional<Bytes> ResMgr::GetPbFileByte(const std::string& fileName) {
 // ---- re-initialisation ----
 
 void ResMgr::DoReInitMgr() {
-    if (ScriptBundleSource* reader = GameLinks::ScriptSource()) reader->Unload();
+    if (ScriptBundleSource* reader = links_->ScriptSource()) reader->Unload();
     if (engine::BundleManifest* old = manifest.get()) {
         engine().assets().destroy(*old);
         dpResDict.clear();
@@ -107,7 +106,7 @@ void ResMgr::DoReInitMgr() {
     if (!manifest.get()) logError("资源清单文件没有找到");
 
     const std::string base = BaseUtil::ReadFile("_v_base");
-    if (base.empty() || base != GameLinks::BasicVersion()) {
+    if (base.empty() || base != links_->BasicVersion()) {
         logInfo("不同底层版本");
         const std::string entry = BaseUtil::ResUpdateDataPath() + kBasePkgAbName;
         if (fileExists(entry)) {
@@ -147,13 +146,12 @@ std::string ResMgr::_GetCurFileListInfor(bool _forcePkg) {
 }
 
 std::optional<std::string> ResMgr::_DoReadPkgVersion() {
-    ScriptBundleSource* reader = GameLinks::ScriptSource();
+    ScriptBundleSource* reader = links_->ScriptSource();
     if (!reader) throw ResourceError("ReadPkgVersion: no script bundle reader");
     std::optional<Bytes> bytes = inEditor() ? reader->ReadFile("GameVersion", false)
                                             : reader->ReadLuaFile("GameVersion", true);
     if (!bytes) throw ResourceError("ReadPkgVersion: the script GameVersion cannot be read");
-    if (!GameLinks::versionOfChunk) throw ResourceError("ReadPkgVersion: no Lua state");
-    return GameLinks::versionOfChunk(*bytes, "MyGameVersion");
+    return links_->VersionOfChunk(*bytes, "MyGameVersion");
 }
 
 // ---- hashes of the updated files, one per frame ----

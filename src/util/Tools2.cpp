@@ -86,7 +86,8 @@ std::map<std::string, std::string> Tools2::LoadLines(const std::string& filePath
         if (const std::size_t bar = line.find('|'); bar != std::string::npos) {
             key = line.substr(0, bar);
             const std::size_t next = line.find('|', bar + 1);
-            value = line.substr(bar + 1, next == std::string::npos ? std::string::npos : next - bar - 1);
+            value = line.substr(bar + 1,
+                                next == std::string::npos ? std::string::npos : next - bar - 1);
         }
         if (!out.emplace(key, value).second)
             throw std::runtime_error("Tools2.LoadLines: the key " + key + " appears twice");
@@ -94,7 +95,8 @@ std::map<std::string, std::string> Tools2::LoadLines(const std::string& filePath
     return out;
 }
 
-void Tools2::Writeines(const std::string& filePath, const std::map<std::string, std::string>& dict) {
+void Tools2::Writeines(const std::string& filePath,
+                       const std::map<std::string, std::string>& dict) {
     std::ofstream out = create(filePath);
     for (const auto& [key, value] : dict) WriteLine(out, value.empty() ? key : key + "|" + value);
 }

@@ -22,8 +22,7 @@ public:
                              const std::vector<std::string>& lines, engine::Log& log);
     /// Entry lines by key (the text before the first "=", brackets removed, trimmed). Two lines
     /// with one key, or a line without "=", throw std::runtime_error.
-    static std::map<std::string, std::string> LoadLuaKv(const std::string& path,
-                                                        engine::Log& log);
+    static std::map<std::string, std::string> LoadLuaKv(const std::string& path, engine::Log& log);
     /// key|value lines; a line without "|" maps to the empty text; none for a missing file.
     /// Two lines with one key throw std::runtime_error.
     static std::map<std::string, std::string> LoadLines(const std::string& filePath);

@@ -38,8 +38,9 @@ Vector3 Util2::CalPlaneLineIntersectPoint(Vector3 planeNormal, Vector3 planePoin
                                           Vector3 lineDirection, Vector3 linePoint) {
     const float d = Vector3::dot(planeNormal, lineDirection);
     if (d == 0.0f)
-        throw std::out_of_range("Specified argument was out of the range of valid values: "
-                                "直线与平面平行，无交点");
+        throw std::out_of_range(
+            "Specified argument was out of the range of valid values: "
+            "直线与平面平行，无交点");
     const float t = Vector3::dot(planeNormal, planePoint - linePoint) / d;
     return linePoint + t * lineDirection;
 }

@@ -195,34 +195,64 @@ void openLog(lua_State* L, bool open) {
 void registerUtil2(script::Registry& r) {
     r.library("Util2", "Conversions, tweens that call back, geometry and engine services")
         .function<&Util2::GC>("GC", "Util2.GC(): hands unreferenced heap memory back to the system")
-        .function<&Util2::NowSec>("NowSec", "Util2.NowSec(): whole seconds of the local clock since 1970-01-01 08:00")
-        .function<&Util2::NowSecMill>("NowSecMill", "Util2.NowSecMill(): the same in milliseconds, with fraction")
-        .function<&Util2::NewBezier0>("NewBezier0", "Util2.NewBezier0(start, end, len): a straight Bezier")
-        .function<&Util2::NewBezier1>("NewBezier1", "Util2.NewBezier1(start, end, p1, len): a quadratic Bezier")
-        .function<&Util2::NewBezier2>("NewBezier2", "Util2.NewBezier2(start, end, p1, p2, len): a cubic Bezier")
-        .function<&Util2::CurveToArray>("CurveToArray", "Util2.CurveToArray(curve): five numbers per key")
-        .function<&Util2::ArrayToCurve>("ArrayToCurve", "Util2.ArrayToCurve(array): a curve; short or nil gives (0,0)-(1,1)")
-        .function<&loadScene>("LoadScene", "Util2.LoadScene(index or name): replaces the current scene")
+        .function<&Util2::NowSec>(
+            "NowSec", "Util2.NowSec(): whole seconds of the local clock since 1970-01-01 08:00")
+        .function<&Util2::NowSecMill>("NowSecMill",
+                                      "Util2.NowSecMill(): the same in milliseconds, with fraction")
+        .function<&Util2::NewBezier0>("NewBezier0",
+                                      "Util2.NewBezier0(start, end, len): a straight Bezier")
+        .function<&Util2::NewBezier1>("NewBezier1",
+                                      "Util2.NewBezier1(start, end, p1, len): a quadratic Bezier")
+        .function<&Util2::NewBezier2>("NewBezier2",
+                                      "Util2.NewBezier2(start, end, p1, p2, len): a cubic Bezier")
+        .function<&Util2::CurveToArray>("CurveToArray",
+                                        "Util2.CurveToArray(curve): five numbers per key")
+        .function<&Util2::ArrayToCurve>(
+            "ArrayToCurve", "Util2.ArrayToCurve(array): a curve; short or nil gives (0,0)-(1,1)")
+        .function<&loadScene>("LoadScene",
+                              "Util2.LoadScene(index or name): replaces the current scene")
         .function<&sceneName>("GetSceneName", "Util2.GetSceneName(): the active scene's name")
         .function<&Util2::CalPlaneLineIntersectPoint>(
-            "CalPlaneLineIntersectPoint", "Util2.CalPlaneLineIntersectPoint(normal, planePoint, dir, linePoint): an error when parallel")
-        .function<&lookAt>("LookAt", "Util2.LookAt(transform, target, scale): rotation part way to facing target")
-        .function<&nest>("Nest", "Util2.Nest(seq, seconds, f, curveData): appends a tween calling f(v), v from 0 to seconds")
-        .function<&to>("To", "Util2.To(seq, from, to, duration, f, curveData): appends a tween calling f(v)")
-        .function<&curve>("Curve", "Util2.Curve(seq, curveData, f): appends a tween calling f(curve(t)) over the curve's keys")
-        .function<&curveTime>("CurveTime", "Util2.CurveTime(curveData): the time of the curve's last key")
-        .function<&readLuaStr>("ReadLuaStr", "Util2.ReadLuaStr(state, name, text): runs name={text} and reads the table")
-        .function<&readLuaTab>("ReadLuaTab", "Util2.ReadLuaTab(t): the array part as a native array")
-        .function<&pbBuffer>("GetPbBuffer", "Util2.GetPbBuffer(name): bytes of lua/proto/<name>.pb under the data directory")
+            "CalPlaneLineIntersectPoint",
+            "Util2.CalPlaneLineIntersectPoint(normal, planePoint, dir, linePoint): an error when "
+            "parallel")
+        .function<&lookAt>(
+            "LookAt", "Util2.LookAt(transform, target, scale): rotation part way to facing target")
+        .function<&nest>("Nest",
+                         "Util2.Nest(seq, seconds, f, curveData): appends a tween calling f(v), v "
+                         "from 0 to seconds")
+        .function<&to>(
+            "To", "Util2.To(seq, from, to, duration, f, curveData): appends a tween calling f(v)")
+        .function<&curve>("Curve",
+                          "Util2.Curve(seq, curveData, f): appends a tween calling f(curve(t)) "
+                          "over the curve's keys")
+        .function<&curveTime>("CurveTime",
+                              "Util2.CurveTime(curveData): the time of the curve's last key")
+        .function<&readLuaStr>(
+            "ReadLuaStr",
+            "Util2.ReadLuaStr(state, name, text): runs name={text} and reads the table")
+        .function<&readLuaTab>("ReadLuaTab",
+                               "Util2.ReadLuaTab(t): the array part as a native array")
+        .function<&pbBuffer>(
+            "GetPbBuffer",
+            "Util2.GetPbBuffer(name): bytes of lua/proto/<name>.pb under the data directory")
         .function<&childComponent, &childComponentOf>(
-            "ChildComponent", "Util2.ChildComponent(obj, path, typeName): the child's component, or nil")
-        .rawFunction("LookAtDele", &lookAtDele, "Util2.LookAtDele(transform, pos): a callback turning transform to face pos")
+            "ChildComponent",
+            "Util2.ChildComponent(obj, path, typeName): the child's component, or nil")
+        .rawFunction("LookAtDele", &lookAtDele,
+                     "Util2.LookAtDele(transform, pos): a callback turning transform to face pos")
         .function<&editorState>("EditorState", "Util2.EditorState(n): does nothing")
-        .function<&playMovie>("PlayMovie", "Util2.PlayMovie(path): plays a video full-screen until it ends or a touch")
-        .function<&loadTexture>("LoadTexture", "Util2.LoadTexture(w, h, path): a texture from packed image bytes, or nil")
+        .function<&playMovie>(
+            "PlayMovie",
+            "Util2.PlayMovie(path): plays a video full-screen until it ends or a touch")
+        .function<&loadTexture>(
+            "LoadTexture",
+            "Util2.LoadTexture(w, h, path): a texture from packed image bytes, or nil")
         .function<&openLog>("OpenLog", "Util2.OpenLog(on): switches the engine log on or off")
-        .function<&appContentPath>("AppContentPath", "Util2.AppContentPath(): the URL prefix of the packed content")
-        .function<&readBytes>("ReadBytes", "Util2.ReadBytes(path): a packed-content file's bytes, or nil")
+        .function<&appContentPath>("AppContentPath",
+                                   "Util2.AppContentPath(): the URL prefix of the packed content")
+        .function<&readBytes>("ReadBytes",
+                              "Util2.ReadBytes(path): a packed-content file's bytes, or nil")
         .end();
 }
 

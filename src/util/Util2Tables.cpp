@@ -15,11 +15,16 @@ enum class Kind { Number, Text, Boolean, Table, Other };
 
 Kind kindAt(lua_State* L, int index) {
     switch (lua_type(L, index)) {
-        case LUA_TNUMBER: return Kind::Number;
-        case LUA_TSTRING: return Kind::Text;
-        case LUA_TBOOLEAN: return Kind::Boolean;
-        case LUA_TTABLE: return Kind::Table;
-        default: return Kind::Other;
+        case LUA_TNUMBER:
+            return Kind::Number;
+        case LUA_TSTRING:
+            return Kind::Text;
+        case LUA_TBOOLEAN:
+            return Kind::Boolean;
+        case LUA_TTABLE:
+            return Kind::Table;
+        default:
+            return Kind::Other;
     }
 }
 
@@ -49,7 +54,8 @@ void eachElement(lua_State* L, int table, int n, Kind kind, F&& read) {
 
 std::string valueText(lua_State* L, int index) {
     char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "%s: %p", luaL_typename(L, index), lua_topointer(L, index));
+    std::snprintf(buffer, sizeof buffer, "%s: %p", luaL_typename(L, index),
+                  lua_topointer(L, index));
     return buffer;
 }
 
@@ -60,7 +66,7 @@ LuaDataValue numberValue(double x) {
     if (whole >= static_cast<double>(std::numeric_limits<int>::min()) &&
         whole <= static_cast<double>(std::numeric_limits<int>::max()))
         return static_cast<int>(whole);  // -1.5 gives -1: stored tables rely on this
-    return x;  // outside 32 bits (or NaN): no defined integer conversion
+    return x;                            // outside 32 bits (or NaN): no defined integer conversion
 }
 
 }  // namespace
@@ -108,7 +114,8 @@ LuaArray Util2::ReadLuaTab(lua_State* L, int index, engine::Log& log) {
             });
             return out;
         }
-        case Kind::Other: break;
+        case Kind::Other:
+            break;
     }
     log.error("未处理的表类型 = " + kindName);
     return std::string("ERROR");
@@ -129,8 +136,12 @@ LuaDataMap Util2::ReadLuaData(lua_State* L, int index, engine::Log& log) {
         std::string key = lua_tostring(L, -1);
         lua_pop(L, 1);
         switch (kindAt(L, -1)) {
-            case Kind::Number: out[key] = numberValue(lua_tonumber(L, -1)); break;
-            case Kind::Boolean: out[key] = lua_toboolean(L, -1) != 0; break;
+            case Kind::Number:
+                out[key] = numberValue(lua_tonumber(L, -1));
+                break;
+            case Kind::Boolean:
+                out[key] = lua_toboolean(L, -1) != 0;
+                break;
             case Kind::Text: {
                 std::size_t len = 0;
                 const char* s = lua_tolstring(L, -1, &len);

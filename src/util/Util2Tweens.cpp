@@ -15,7 +15,8 @@ void applyEase(tween::Tween& t, const EaseData& ease) {
     if (const auto* e = std::get_if<tween::Ease>(&ease))
         t.setEase(*e);
     else
-        t.setEase(std::make_shared<const engine::AnimationCurve>(std::get<engine::AnimationCurve>(ease)));
+        t.setEase(
+            std::make_shared<const engine::AnimationCurve>(std::get<engine::AnimationCurve>(ease)));
 }
 
 tween::TweenManager& managerOf(const tween::Sequence& sequence) {

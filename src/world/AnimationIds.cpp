@@ -79,12 +79,12 @@ int AnimationIds::ToId(AnimationName name) {
     return table1().id(name);
 }
 std::vector<int> AnimationIds::All() {
-    return {atk01,    atk02,    atk03,    atk04,    atk05,      atk06,   atk07,   atk08,
-            atk09,    ready11,  ready12,  ready13,  ready14,    ready15, ready16, ready17,
-            ready18,  mv_tar21, mv_tar22, mv_tar23, mv_tar24,   mv_tar25, mv_tar26, mv_tar27,
-            mv_tar28, back41,   back42,   back43,   back44,     back45,  back46,  back47,
-            back48,   idle,     didle,    hurt01,   hurt02,     win,     enter,   dead,
-            yunxuan,  shuimian, bigshow,  boss_enter, enter_1,  enter_2, enter_3};
+    return {atk01,    atk02,    atk03,    atk04,      atk05,    atk06,    atk07,    atk08,
+            atk09,    ready11,  ready12,  ready13,    ready14,  ready15,  ready16,  ready17,
+            ready18,  mv_tar21, mv_tar22, mv_tar23,   mv_tar24, mv_tar25, mv_tar26, mv_tar27,
+            mv_tar28, back41,   back42,   back43,     back44,   back45,   back46,   back47,
+            back48,   idle,     didle,    hurt01,     hurt02,   win,      enter,    dead,
+            yunxuan,  shuimian, bigshow,  boss_enter, enter_1,  enter_2,  enter_3};
 }
 
 bool AnimationNames::IsAtk(AnimationName name) {

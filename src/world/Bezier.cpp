@@ -47,8 +47,10 @@ Vector3 Bezier::evaluate(float t) const {
 Vector3 Bezier::evaluate(int d, float t) const {
     float u = 1.0f - t;
     switch (d) {
-        case 1: return u * start + t * end;
-        case 2: return u * u * start + 2.0f * t * u * p1 + t * t * end;
+        case 1:
+            return u * start + t * end;
+        case 2:
+            return u * u * start + 2.0f * t * u * p1 + t * t * end;
         default:
             return u * u * u * start + 3.0f * t * u * u * p1 + 3.0f * t * t * u * p2 +
                    t * t * t * end;

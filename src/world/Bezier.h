@@ -41,8 +41,8 @@ public:
 
     // The point at parameter p (mapped by the curve first, when one is set); p is not clamped.
     Vector3 NextPos(float p) const;
-    // NextPos() of scripts: the next point of the timed walk after `deltaTime` more seconds, or null_v once the walk
-    // is over (at once when pointCount <= 0).
+    // NextPos() of scripts: the next point of the timed walk after `deltaTime` more seconds, or
+    // null_v once the walk is over (at once when pointCount <= 0).
     Vector3 NextPosAfter(double deltaTime);
     // pointCount samples at 0, 1/n, ..., (n-1)/n, computed on the first call and then kept.
     const std::vector<Vector3>& GetVerTexArr();

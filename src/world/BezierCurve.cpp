@@ -11,7 +11,8 @@ void BezierCurve::Reset() {
 
 Vector3 BezierCurve::GetPoint(float t) const {
     if (points.size() < 4) return transform().position();
-    return transform().transformPoint(CBezier::GetPoint(points[0], points[1], points[2], points[3], t));
+    return transform().transformPoint(
+        CBezier::GetPoint(points[0], points[1], points[2], points[3], t));
 }
 
 Vector3 BezierCurve::GetVelocity(float t) const {

@@ -35,24 +35,30 @@ void setNullV(Vector3 v) {
 
 constexpr auto kSetCurve = static_cast<void (Bezier::*)(const AnimationCurve&)>(&Bezier::SetCurve);
 constexpr auto kNextPos = static_cast<Vector3 (Bezier::*)(float) const>(&Bezier::NextPos);
-constexpr auto kEvalLine = static_cast<std::vector<Vector3> (*)(Vector3, Vector3, float)>(&Bezier::EvalAll);
+constexpr auto kEvalLine =
+    static_cast<std::vector<Vector3> (*)(Vector3, Vector3, float)>(&Bezier::EvalAll);
 constexpr auto kEvalQuadratic =
     static_cast<std::vector<Vector3> (*)(Vector3, Vector3, Vector3, float)>(&Bezier::EvalAll);
 constexpr auto kEvalCubic =
-    static_cast<std::vector<Vector3> (*)(Vector3, Vector3, Vector3, Vector3, float)>(&Bezier::EvalAll);
+    static_cast<std::vector<Vector3> (*)(Vector3, Vector3, Vector3, Vector3, float)>(
+        &Bezier::EvalAll);
 
 }  // namespace
 
 void registerBezier(script::Registry& r) {
-    r.cls<Bezier>("Bezier", "A line, quadratic or cubic curve between two points, sampled or walked")
+    r.cls<Bezier>("Bezier",
+                  "A line, quadratic or cubic curve between two points, sampled or walked")
         .function<kSetCurve, &setCurveData>(
-            "SetCurve", "b:SetCurve(curve or curve array): reshapes the parameter before evaluation")
-        .function<kNextPos, &nextPosTimed>(
-            "NextPos", "b:NextPos(p): the point at p; b:NextPos(): the next point of the timed walk, or null_v")
+            "SetCurve",
+            "b:SetCurve(curve or curve array): reshapes the parameter before evaluation")
+        .function<kNextPos, &nextPosTimed>("NextPos",
+                                           "b:NextPos(p): the point at p; b:NextPos(): the next "
+                                           "point of the timed walk, or null_v")
         .function<&Bezier::GetVerTexArr>(
             "GetVerTexArr", "b:GetVerTexArr(): pointCount samples at 0, 1/n, ... (n-1)/n, cached")
         .function<kEvalLine, kEvalQuadratic, kEvalCubic>(
-            "EvalAll", "Bezier.EvalAll(start, end, [p1, [p2,]] count): a new array of count samples")
+            "EvalAll",
+            "Bezier.EvalAll(start, end, [p1, [p2,]] count): a new array of count samples")
         .constructor<Vector3, Vector3, float>()
         .constructor<Vector3, Vector3, Vector3, float>()
         .constructor<Vector3, Vector3, Vector3, Vector3, float>()

@@ -126,8 +126,8 @@ Vector3 BezierSpline::GetPoint(float t) const {
 Vector3 BezierSpline::GetVelocity(float t) const {
     if (points.size() < 4) return {};
     const int i = segment(t);
-    return transform().transformPoint(CBezier::GetFirstDerivative(points[i], points[i + 1],
-                                                                  points[i + 2], points[i + 3], t)) -
+    return transform().transformPoint(CBezier::GetFirstDerivative(
+               points[i], points[i + 1], points[i + 2], points[i + 3], t)) -
            transform().position();
 }
 

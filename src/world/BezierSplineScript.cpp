@@ -14,17 +14,21 @@ void registerBezierSpline(script::Registry& r) {
         .function<&BezierSpline::GetControlPoint>("GetControlPoint",
                                                   "s:GetControlPoint(i): point i in local space")
         .function<&BezierSpline::SetControlPoint>(
-            "SetControlPoint", "s:SetControlPoint(i, p): moves point i (a joint takes its handles along)")
+            "SetControlPoint",
+            "s:SetControlPoint(i, p): moves point i (a joint takes its handles along)")
         .function<&BezierSpline::GetControlPointMode>(
             "GetControlPointMode", "s:GetControlPointMode(i): 0 free, 1 aligned, 2 mirrored")
         .function<&BezierSpline::SetControlPointMode>(
-            "SetControlPointMode", "s:SetControlPointMode(i, mode): sets the joint's mode and enforces it")
-        .function<&BezierSpline::GetPoint>("GetPoint", "s:GetPoint(t): world position along the chain")
+            "SetControlPointMode",
+            "s:SetControlPointMode(i, mode): sets the joint's mode and enforces it")
+        .function<&BezierSpline::GetPoint>("GetPoint",
+                                           "s:GetPoint(t): world position along the chain")
         .function<&BezierSpline::GetVelocity>("GetVelocity", "s:GetVelocity(t): world velocity")
         .function<&BezierSpline::GetDirection>("GetDirection", "s:GetDirection(t): unit velocity")
         .function<&BezierSpline::AddCurve>("AddCurve", "s:AddCurve(): appends one curve along x")
         .function<&BezierSpline::Reset>("Reset", "s:Reset(): one curve from (1,0,0) to (4,0,0)")
-        .property<&BezierSpline::getLoop, &BezierSpline::setLoop>("Loop", "Whether the chain is closed")
+        .property<&BezierSpline::getLoop, &BezierSpline::setLoop>("Loop",
+                                                                  "Whether the chain is closed")
         .readOnly<&BezierSpline::ControlPointCount>("ControlPointCount", "Number of points")
         .readOnly<&BezierSpline::CurveCount>("CurveCount", "Number of curves, (points - 1) / 3")
         .end();

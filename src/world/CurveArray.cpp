@@ -20,8 +20,7 @@ engine::AnimationCurve CurveArray::toCurve(std::span<const float> data) {
     std::vector<engine::Keyframe> keys;
     keys.reserve(data.size() / kStride);
     for (std::size_t i = 0; i + kStride <= data.size(); i += kStride)
-        keys.emplace_back(data[i], data[i + 1], data[i + 2], data[i + 3],
-                          tangentMode(data[i + 4]));
+        keys.emplace_back(data[i], data[i + 1], data[i + 2], data[i + 3], tangentMode(data[i + 4]));
     return engine::AnimationCurve(std::move(keys));
 }
 

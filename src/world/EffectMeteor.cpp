@@ -13,7 +13,8 @@ void EffectMeteor::hideTemplate() {
 }
 
 void EffectMeteor::start() {
-    if (duration > 0.0f && number > 1) interval = recordTime = duration / static_cast<float>(number);
+    if (duration > 0.0f && number > 1)
+        interval = recordTime = duration / static_cast<float>(number);
     hideTemplate();
     list.clear();
 }
@@ -32,7 +33,8 @@ void EffectMeteor::step(float dt) {
     recordTime = std::fmod(recordTime, interval);
     if (!meteor) return;
     // Cut before the conversion: a tiny interval makes `due` larger than any int.
-    const int k = static_cast<int>(std::clamp(due, 0.0, static_cast<double>(number - recordNumber)));
+    const int k =
+        static_cast<int>(std::clamp(due, 0.0, static_cast<double>(number - recordNumber)));
     for (int i = 0; i < k; ++i) spawn();
     recordNumber += k;
 }

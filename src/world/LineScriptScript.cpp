@@ -10,8 +10,10 @@ void registerLineScript(script::Registry& r) {
         .base<engine::Component>()
         .component()
         .addable()
-        .function<&LineScript::SetLuaFun>("SetLuaFun", "l:SetLuaFun(f): f() is called after each camera has drawn")
-        .function<&LineScript::OnRenderObject>("OnRenderObject", "l:OnRenderObject(): calls the function now")
+        .function<&LineScript::SetLuaFun>(
+            "SetLuaFun", "l:SetLuaFun(f): f() is called after each camera has drawn")
+        .function<&LineScript::OnRenderObject>("OnRenderObject",
+                                               "l:OnRenderObject(): calls the function now")
         .variable<&LineScript::lineMaterial>("lineMaterial", "The material scripts draw lines with")
         .end();
 }

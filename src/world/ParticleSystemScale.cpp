@@ -8,7 +8,8 @@ namespace world {
 
 void ParticleSystemScale::collect() {
     std::vector<engine::Ref<engine::ParticleSystem>> found;
-    for (engine::ParticleSystem* p : sceneObject().getComponentsInChildren<engine::ParticleSystem>())
+    for (engine::ParticleSystem* p :
+         sceneObject().getComponentsInChildren<engine::ParticleSystem>())
         found.emplace_back(*p);
     ps = std::move(found);
 }

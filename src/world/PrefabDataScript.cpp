@@ -12,7 +12,8 @@ void registerPrefabData(script::Registry& r) {
         .addable()
         .variable<&PrefabData::camera1Curve>("camera1Curve", "First camera move")
         .variable<&PrefabData::camera2Curve>("camera2Curve", "Second camera move")
-        .variable<&PrefabData::dropPosYCurve>("dropPosYCurve", "Height of a dropped reward over time")
+        .variable<&PrefabData::dropPosYCurve>("dropPosYCurve",
+                                              "Height of a dropped reward over time")
         .variable<&PrefabData::dropRotYCurve>("dropRotYCurve", "Turn of a dropped reward over time")
         .variable<&PrefabData::dropWait>("dropWait", "Seconds a dropped reward waits")
         .variable<&PrefabData::dropReward>("dropReward", "The reward object template")

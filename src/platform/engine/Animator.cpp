@@ -48,10 +48,14 @@ bool Animator::conditionHolds(const AnimatorTransition& t) const {
     if (t.parameter.empty()) return true;
     int v = getInteger(t.parameter);
     switch (t.mode) {
-        case ConditionMode::Equals: return v == t.threshold;
-        case ConditionMode::NotEqual: return v != t.threshold;
-        case ConditionMode::Greater: return v > t.threshold;
-        case ConditionMode::Less: return v < t.threshold;
+        case ConditionMode::Equals:
+            return v == t.threshold;
+        case ConditionMode::NotEqual:
+            return v != t.threshold;
+        case ConditionMode::Greater:
+            return v > t.threshold;
+        case ConditionMode::Less:
+            return v < t.threshold;
     }
     return false;
 }
@@ -67,8 +71,8 @@ const AnimatorTransition* Animator::pickTransition() const {
     for (const AnimatorTransition& t : controller_->transitions())
         if (t.from == current_ && fits(t)) return &t;
     for (const AnimatorTransition& t : controller_->transitions())
-        if (t.from == AnimatorTransition::kAnyState && (t.to != current_ || t.canTransitionToSelf) &&
-            fits(t))
+        if (t.from == AnimatorTransition::kAnyState &&
+            (t.to != current_ || t.canTransitionToSelf) && fits(t))
             return &t;
     return nullptr;
 }

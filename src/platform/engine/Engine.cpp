@@ -38,6 +38,7 @@ Engine::~Engine() {
     for (SceneObject* root : scenes_->persistentScene().rootObjects()) destroyImmediate(*root);
     routines_.stopEverything();
     completions_.clear();
+    services_.clear();
     assets_.reset();
     video_.reset();
     sweep();

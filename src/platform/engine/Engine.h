@@ -19,6 +19,7 @@
 #include "platform/engine/RoutineScheduler.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/ServiceSlots.h"
 
 namespace engine {
 
@@ -75,6 +76,14 @@ public:
     Random& random() { return random_; }
     // Full-screen video playback (a stand-in that plays for the file's declared duration).
     FullScreenVideo& video() { return *video_; }
+    // Services by type: those of the layers above (tweening, the network thread, ...), owned
+    // and destroyed after the scene objects, before the asset system; and those the host
+    // program provides (native SDK sides), which it keeps alive.
+    ServiceSlots& services() { return services_; }
+    template <class T>
+    T* service() const {
+        return services_.find<T>();
+    }
 
     // Scene objects. createObject puts the object into the scene being built, else the
     // active scene.
@@ -174,6 +183,7 @@ private:
     std::unique_ptr<AssetSystem> assets_;  // made in the constructor body: it adds a frame callback
     Random random_;
     std::unique_ptr<FullScreenVideo> video_;  // made in the constructor body, like assets_
+    ServiceSlots services_;                   // emptied in the destructor body
 
     std::array<std::vector<Component*>, static_cast<std::size_t>(Hook::Count)> hookLists_;
     std::vector<Component*> pendingStart_;

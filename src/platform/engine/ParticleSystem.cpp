@@ -31,9 +31,12 @@ void ParticleSystem::clear() {
 
 float ParticleSystem::scaleFactor() const {
     switch (scalingMode) {
-        case ParticleScalingMode::Hierarchy: return transform().lossyScale().x;
-        case ParticleScalingMode::Local: return transform().localScale().x;
-        case ParticleScalingMode::Shape: return 1.0f;
+        case ParticleScalingMode::Hierarchy:
+            return transform().lossyScale().x;
+        case ParticleScalingMode::Local:
+            return transform().localScale().x;
+        case ParticleScalingMode::Shape:
+            return 1.0f;
     }
     return 1.0f;
 }

@@ -33,8 +33,7 @@ void TransformClip::sample(Transform& root, float time) const {
         Transform* bone = track.path.empty() ? &root : root.find(track.path);
         if (!bone) continue;
         if (track.localPosition) bone->setLocalPosition(track.localPosition->evaluate(t));
-        if (track.localEulerAngles)
-            bone->setLocalEulerAngles(track.localEulerAngles->evaluate(t));
+        if (track.localEulerAngles) bone->setLocalEulerAngles(track.localEulerAngles->evaluate(t));
     }
 }
 

@@ -6,12 +6,19 @@
 
 namespace tween {
 
-TweenManager* TweenManager::current_ = nullptr;
+TweenManager& TweenManager::install(engine::Engine& e, const Settings& settings) {
+    TweenManager& manager = e.services().emplace<TweenManager>(settings);
+    manager.attach(e);
+    return manager;
+}
+
+TweenManager* TweenManager::of(const engine::Engine& e) {
+    return e.service<TweenManager>();
+}
 
 void TweenManager::attach(engine::Engine& e) {
     detach();
     engine_ = &e;
-    current_ = this;
     engine::Clock& clock = e.clock();
     frameCallbacks_.push_back(e.addFrameCallback(engine::FramePhase::FixedUpdate, [this, &clock] {
         // Fixed steps are game time by construction: with time stopped none run at all.
@@ -38,7 +45,6 @@ void TweenManager::detach() {
     frameCallbacks_.clear();
     sink_ = nullptr;
     engine_ = nullptr;
-    if (current_ == this) current_ = nullptr;
 }
 
 }  // namespace tween

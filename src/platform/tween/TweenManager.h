@@ -50,8 +50,11 @@ public:
     void attach(engine::Engine& engine);
     void detach();
     engine::Engine* engine() const { return engine_; }
-    // The manager attached last, for code that reaches the library without a handle to it.
-    static TweenManager* current() { return current_; }
+    // Makes the engine's own manager (replacing one it had) and attaches it; the engine
+    // destroys it with its other services.
+    static TweenManager& install(engine::Engine& engine, const Settings& settings = {});
+    // The engine's own manager, or null when none was installed.
+    static TweenManager* of(const engine::Engine& engine);
 
     // Creation. A tween reads its start value (through the getter, unless given) when its
     // delay ends, and writes that start value before moving on in the same update. Main
@@ -196,7 +199,6 @@ private:
     int busy_ = 0;
     engine::Engine* engine_ = nullptr;
     std::vector<int> frameCallbacks_;
-    static TweenManager* current_;
 };
 
 }  // namespace tween

@@ -49,13 +49,10 @@ return { FirstInit = function() print("FirstInit") Engine.Quit(0) end }
     // Scripts can name the managers whose classes are registered; the order of all of them
     // on the boot object is checked in the unit tests.
     std::vector<std::string> expected, managers;
-    std::string absent;
-    for (const auto& slot : boot::Main::managerSlots()) {
-        if (!slot.present) {
-            absent += (absent.empty() ? "" : ", ") + std::string(slot.name);
-        } else if (lineIndex(r.outLines(), std::string("registered ") + slot.name) >= 0) {
-            expected.push_back(std::string("registered ") + slot.name);
-            managers.push_back(std::string("manager ") + slot.name);
+    for (const char* name : boot::Main::managerNames()) {
+        if (lineIndex(r.outLines(), std::string("registered ") + name) >= 0) {
+            expected.push_back(std::string("registered ") + name);
+            managers.push_back(std::string("manager ") + name);
         }
     }
     EXPECT_GE(managers.size(), 2u);  // GameMgr and LuaMgr at least
@@ -63,9 +60,6 @@ return { FirstInit = function() print("FirstInit") Engine.Quit(0) end }
     expected.push_back("frameRate 30");
     expected.push_back("FirstInit");
     EXPECT_EQ(r.outLines(), expected);
-    if (!absent.empty()) {
-        EXPECT_EQ(r.countErr("[W] managers not in this build: " + absent), 1);
-    }
     const auto err = r.errLines();
     const int banner =
         lineIndex(err, "[I] -----------------------------游戏启动-----------------------------");
@@ -146,7 +140,6 @@ return { FirstInit = function() Engine.Quit(0) end }
     }
 }
 
-#ifdef TAVRIN_PACK_BINARY
 // Device identities read the scripts from the package's script bundles.
 TEST(BootScript, PlatformCodeAndBaseVersionPerPackagedIdentity) {
     struct Case {
@@ -179,7 +172,6 @@ return { FirstInit = function() Engine.Quit(0) end }
         EXPECT_EQ(r.outLines(), std::vector<std::string>{c.line});
     }
 }
-#endif
 
 TEST(BootScript, WindowsPlayerSearchesTheLinesOfItsSearchPathFileInOrder) {
     ClientTree tree;

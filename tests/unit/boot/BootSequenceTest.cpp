@@ -27,21 +27,19 @@ std::vector<std::string> managerNames(const engine::SceneObject& object) {
     std::vector<std::string> names;
     for (engine::Component* c : object.components()) {
         const std::string type = typeid(*c).name();
-        for (const auto& slot : Main::managerSlots()) {
-            const std::string tail = std::to_string(std::strlen(slot.name)) + slot.name + "E";
+        for (const char* name : Main::managerNames()) {
+            const std::string tail = std::to_string(std::strlen(name)) + name + "E";
             if (type.size() >= tail.size() &&
                 type.compare(type.size() - tail.size(), tail.size(), tail) == 0)
-                names.push_back(slot.name);
+                names.push_back(name);
         }
     }
     return names;
 }
 
 std::vector<std::string> presentManagers() {
-    std::vector<std::string> names;
-    for (const auto& slot : Main::managerSlots())
-        if (slot.present) names.push_back(slot.name);
-    return names;
+    const std::vector<const char*> names = Main::managerNames();
+    return {names.begin(), names.end()};
 }
 
 struct Booted : BootFixture {
@@ -51,12 +49,9 @@ struct Booted : BootFixture {
         main = &object->addComponent<Main>();
         main->services.crashReporter = &reporter;
         main->services.crashReporterAppId = "0123abcdef";
-        main->services.tweens = &tweens;
-        tweens.attach(engine);
     }
-    ~Booted() { tweens.detach(); }
     natives::RecordingCrashReporter reporter;
-    tween::TweenManager tweens;
+    tween::TweenManager& tweens = tween::TweenManager::install(engine);
     engine::SceneObject* object;
     Main* main;
 };

@@ -109,10 +109,12 @@ class VideoTest : public ::testing::Test {
 protected:
     VideoTest() {
         e.clock().setTargetFrameRate(10);
-        path = std::filesystem::temp_directory_path() / ("tavrin-video-" + std::to_string(::getpid()));
+        path =
+            std::filesystem::temp_directory_path() / ("tavrin-video-" + std::to_string(::getpid()));
         Bytes file = isoMedia(0, 1000, 500);  // half a second
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                    static_cast<std::streamsize>(file.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()),
+                   static_cast<std::streamsize>(file.size()));
         e.video().addEndListener([this](const VideoEnd& end) { ends.push_back(end); });
     }
     ~VideoTest() override { std::filesystem::remove(path); }
@@ -146,8 +148,8 @@ TEST_F(VideoTest, ATouchEndsItEarlyAndMissingFilesFail) {
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_TRUE(ends[0].cancelled);
     auto lines = e.log().capture();
-    EXPECT_FALSE(e.video().play("/nonexistent/movie.mp4", Color::black(),
-                                VideoControlMode::Full, VideoScalingMode::Fill));
+    EXPECT_FALSE(e.video().play("/nonexistent/movie.mp4", Color::black(), VideoControlMode::Full,
+                                VideoScalingMode::Fill));
     EXPECT_TRUE(lines->contains("[E] video not found: /nonexistent/movie.mp4"));
 }
 

@@ -8,9 +8,11 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "ResFixture.h"
+#include "boot/BootLinks.h"
 #include "platform/script/State.h"
 #include "resources/ResourceError.h"
 #include "resources/ScriptBundleNames.h"
@@ -39,6 +41,17 @@ restest::GameTree scriptTree(const std::string& heroText = "return 'hero v1'") {
     return t;
 }
 
+// Boot's links with the network script source's requests counted, and answered by `answer`
+// when it is set.
+struct CountingLinks : boot::BootLinks {
+    std::optional<std::string> TextRequest(const std::string& url, engine::Log* log) override {
+        ++requests;
+        return answer ? answer(url) : BootLinks::TextRequest(url, log);
+    }
+    std::function<std::optional<std::string>(const std::string&)> answer;
+    int requests = 0;
+};
+
 class AbLuaMgrTest : public restest::ResFixture {
 protected:
     void install(const restest::GameTree& tree) {
@@ -50,19 +63,20 @@ protected:
         pack::makePackage(o);
     }
     void begin(engine::Platform p = engine::Platform::LinuxPlayer) {
+        links = &bootLinks;
         start(p);
-        AbLuaMgr::Install(eng, state);
+        AbLuaMgr::Install(eng, state, bootLinks);
     }
     void TearDown() override {
         AbLuaMgr::Uninstall();
         AbLuaMgr::luaUrl.reset();
-        AbLuaMgr::textRequest = nullptr;
         resources::ResMgrSettings::useLuaCode = true;
         ResFixture::TearDown();
     }
     AbLuaMgr& reader() { return AbLuaMgr::Instance(); }
     const std::string logicAb = BaseUtil::LuaAbName("lua_src", "App/Logic/Hero.lua");
 
+    CountingLinks bootLinks;
     script::State state;
 };
 
@@ -288,20 +302,15 @@ TEST_F(AbLuaMgrTest, DownNetworkSourceIsTriedOnceThenBundlesServe) {
         freePort = probe.port;
     }
     AbLuaMgr::luaUrl = "http://127.0.0.1:" + std::to_string(freePort) + "/lua/";
-    int requests = 0;
-    AbLuaMgr::textRequest = nullptr;
     EXPECT_EQ(str(boot::ReadFile("App/Logic/Hero.lua", false)), "return 'hero v1'");
     int errors = 0;
     for (const auto& l : log->lines()) errors += l.rfind("[E] Http请求异常，info = ", 0) == 0;
     EXPECT_EQ(errors, 1);
     EXPECT_FALSE(AbLuaMgr::luaUrl.has_value());
     // No later read contacts the network.
-    AbLuaMgr::textRequest = [&](const std::string&) -> std::optional<std::string> {
-        ++requests;
-        return std::nullopt;
-    };
+    const int requests = bootLinks.requests;
     EXPECT_EQ(str(boot::ReadFile("app/logic/Other.lua", false)), "return 'other'");
-    EXPECT_EQ(requests, 0);
+    EXPECT_EQ(bootLinks.requests, requests);
 }
 
 }  // namespace

@@ -38,12 +38,7 @@ protected:
         eng.log().addSink(log);
         boot = &eng.createObject("Boot");
         boot->keepAcrossSceneLoads();
-        mgr = &boot->addComponent<resources::ResMgr>();
-    }
-
-    void TearDown() override {
-        resources::GameLinks::scriptSource = nullptr;
-        resources::GameLinks::versionOfChunk = nullptr;
+        mgr = &boot->addComponent<resources::ResMgr>(links);
     }
 
     // Steps frames until `done` holds (at most `limit` frames); returns the frames stepped.
@@ -90,6 +85,7 @@ protected:
     bool logged(const std::string& line) const { return log->contains(line); }
 
     TempDir dir;
+    resources::GameLinks* links = nullptr;  // what the manager is given: set before start()
     engine::Engine eng;
     std::shared_ptr<engine::CaptureLogSink> log;
     engine::SceneObject* boot = nullptr;

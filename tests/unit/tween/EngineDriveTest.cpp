@@ -23,12 +23,11 @@ protected:
         engine.log().clearSinks();
         log = engine.log().capture();
         tweens.settings().defaultEase = Ease::Linear;
-        tweens.attach(engine);
     }
 
     engine::Engine engine;
     std::shared_ptr<engine::CaptureLogSink> log;
-    TweenManager tweens;
+    TweenManager& tweens = TweenManager::install(engine);
 };
 
 TEST_F(EngineDriveTest, EachUpdateTypeRunsInItsPhase) {
@@ -42,7 +41,7 @@ TEST_F(EngineDriveTest, EachUpdateTypeRunsInItsPhase) {
     EXPECT_NEAR(late, 0.5f, 1e-5f);
     EXPECT_NEAR(fixed, 0.5f, 1e-5f);
     EXPECT_NEAR(lateSeenInUpdate, 0.4f, 1e-5f);  // late runs after update
-    EXPECT_EQ(TweenManager::current(), &tweens);
+    EXPECT_EQ(TweenManager::of(engine), &tweens);
 }
 
 TEST_F(EngineDriveTest, EngineTimeScaleStopsAllButIndependentTweens) {
@@ -148,7 +147,7 @@ TEST_F(EngineDriveTest, DetachStopsDrivingAndReportsInTheEditor) {
     tweens.detach();
     engine.runFrames(1);
     EXPECT_NEAR(v, 0.1f, 1e-5f);
-    EXPECT_EQ(TweenManager::current(), nullptr);
+    EXPECT_EQ(tweens.engine(), nullptr);
     EXPECT_THAT(log->lines(),
                 ElementsAre("[I] tween report: tweens: 1 active, 1 playing, 0 pooled"));
 }

@@ -28,7 +28,9 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+    void write(const fs::path& p, const std::string& text) {
+        std::ofstream(p, std::ios::binary) << text;
+    }
 
     fs::path dir;
     engine::Log log{false};
@@ -59,7 +61,9 @@ TEST_F(Tools2Test, WriteLuaFileThenLoadLuaKvRoundTrips) {
 
 TEST_F(Tools2Test, KeyValueLines) {
     const fs::path file = dir / "kv.txt";
-    write(file, "\xEF\xBB\xBF" "a|b|c\r\nplain\nx|\n");
+    write(file,
+          "\xEF\xBB\xBF"
+          "a|b|c\r\nplain\nx|\n");
     auto m = Tools2::LoadLines(file.string());
     EXPECT_EQ(m, (std::map<std::string, std::string>{{"a", "b"}, {"plain", ""}, {"x", ""}}));
     EXPECT_TRUE(Tools2::LoadLines((dir / "absent").string()).empty());

@@ -207,17 +207,17 @@ TEST_F(Util2ScriptTest, TweensThatCallScripts) {
         assert(fails(Util2.To, stepping, 0, 1, 1, nil, nil), "a function is needed")
         assert(fails(Util2.Nest, stepping, 1, function() end, "ease?"))
     )");
-    EXPECT_TRUE(log->contains("[W] Tween回调函数异常=" + std::string("test:5: boom")) ||
-                [&] {
-                    for (const auto& l : log->lines())
-                        if (l.rfind("[W] Tween回调函数异常=", 0) == 0 && l.find("boom") != std::string::npos)
-                            return true;
-                    return false;
-                }());
+    EXPECT_TRUE(log->contains("[W] Tween回调函数异常=" + std::string("test:5: boom")) || [&] {
+        for (const auto& l : log->lines())
+            if (l.rfind("[W] Tween回调函数异常=", 0) == 0 && l.find("boom") != std::string::npos)
+                return true;
+        return false;
+    }());
 }
 
 TEST_F(Util2ScriptTest, EngineServices) {
-    e.scenes().registerScene("City", [](engine::Engine& en, engine::Scene&) { en.createObject("CityRoot"); });
+    e.scenes().registerScene(
+        "City", [](engine::Engine& en, engine::Scene&) { en.createObject("CityRoot"); });
     write(dir / "lua/proto/login.pb", std::string("\x0a\x00\x01", 3));
     engine::Image image(2, 3);
     std::string error;
@@ -270,11 +270,21 @@ TEST_F(Util2ScriptTest, EngineServices) {
 
 TEST_F(Util2ScriptTest, PlayMovieRunsForTheFilesDuration) {
     // ftyp, then moov with a version-0 movie header: time scale 10, duration 3 (0.3 s).
-    std::string movie("\x00\x00\x00\x10" "ftypisom\x00\x00\x00\x00", 16);
-    std::string mvhd("\x00\x00\x00\x6c" "mvhd", 8);
+    std::string movie(
+        "\x00\x00\x00\x10"
+        "ftypisom\x00\x00\x00\x00",
+        16);
+    std::string mvhd(
+        "\x00\x00\x00\x6c"
+        "mvhd",
+        8);
     mvhd += std::string(12, '\0') + std::string("\x00\x00\x00\x0a\x00\x00\x00\x03", 8);
     mvhd += std::string(0x6c - mvhd.size(), '\0');
-    movie += std::string("\x00\x00\x00\x74" "moov", 8) + mvhd;
+    movie += std::string(
+                 "\x00\x00\x00\x74"
+                 "moov",
+                 8) +
+             mvhd;
     write(dir / "StreamingAssets/intro.mp4", movie);
     std::vector<engine::VideoEnd> ends;
     e.video().addEndListener([&](const engine::VideoEnd& end) { ends.push_back(end); });

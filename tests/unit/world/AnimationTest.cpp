@@ -17,11 +17,11 @@ TEST(AnimationIds, NamesAndIdsByTheTables) {
     struct Case {
         int id;
         const char* name;
-    } table1[] = {{1, "atk01"},    {9, "atk09"},     {11, "ready11"},  {21, "mv_tar21"},
-                  {28, "mv_tar28"}, {31, "enter"},   {33, "hurt01"},   {34, "hurt02"},
-                  {35, "win"},      {36, "bigshow"}, {37, "dead"},     {38, "yunxuan"},
-                  {39, "shuimian"}, {40, "boss_enter"}, {41, "back41"}, {48, "back48"},
-                  {51, "idle"},     {52, "didle"},   {61, "enter_1"},  {63, "enter_3"}};
+    } table1[] = {{1, "atk01"},     {9, "atk09"},       {11, "ready11"}, {21, "mv_tar21"},
+                  {28, "mv_tar28"}, {31, "enter"},      {33, "hurt01"},  {34, "hurt02"},
+                  {35, "win"},      {36, "bigshow"},    {37, "dead"},    {38, "yunxuan"},
+                  {39, "shuimian"}, {40, "boss_enter"}, {41, "back41"},  {48, "back48"},
+                  {51, "idle"},     {52, "didle"},      {61, "enter_1"}, {63, "enter_3"}};
     for (const Case& c : table1) EXPECT_EQ(AnimationIds::ToName(c.id), c.name) << c.id;
     for (int id : {0, 10, 19, 20, 29, 30, 32, 49, 50, 53, 60, -1, 64})
         EXPECT_EQ(AnimationIds::ToName(id), "none") << id;
@@ -68,8 +68,8 @@ TEST(AnimationNames, NameClasses) {
     struct Case {
         const char* name;
         bool atk, ready, back, mvtar;
-    } cases[] = {{"atk01", true, false, false, false},   {"atk09", true, false, false, false},
-                 {"atk10", false, false, false, false},  {"ready18", false, true, false, false},
+    } cases[] = {{"atk01", true, false, false, false},    {"atk09", true, false, false, false},
+                 {"atk10", false, false, false, false},   {"ready18", false, true, false, false},
                  {"ready19", false, false, false, false}, {"back41", false, false, true, false},
                  {"mv_tar21", false, false, false, true}, {"mv_tar29", false, false, false, false},
                  {"idle", false, false, false, false}};
@@ -101,8 +101,8 @@ std::shared_ptr<engine::AnimatorController> modelController() {
     for (int id : {AnimationIds::idle, AnimationIds::atk01})
         c->addTransition({engine::AnimatorTransition::kAnyState, id, AnimationNames::argState,
                           engine::ConditionMode::Equals, id, false, false});
-    c->addTransition({AnimationIds::atk01, AnimationIds::idle, "", engine::ConditionMode::Equals,
-                      0, true, false});
+    c->addTransition({AnimationIds::atk01, AnimationIds::idle, "", engine::ConditionMode::Equals, 0,
+                      true, false});
     return c;
 }
 
@@ -123,7 +123,8 @@ TEST(Animator, ParameterPicksTheStateAndTheClipMovesTheBone) {
     e.runFrames(2);
     EXPECT_TRUE(near3(body.transform().localPosition(), {0, 1, 0}));  // 0.5 s into the clip
     EXPECT_TRUE(near3(body.transform().localEulerAngles(), {0, 45, 0}));
-    EXPECT_EQ(animator.currentStateId(), AnimationIds::atk01) << "the any-state rule does not re-enter";
+    EXPECT_EQ(animator.currentStateId(), AnimationIds::atk01)
+        << "the any-state rule does not re-enter";
     e.runFrames(3);  // the clip ends: back to idle, whose behaviour resets the parameter
     EXPECT_EQ(animator.currentStateId(), AnimationIds::idle);
     EXPECT_EQ(animator.getInteger(AnimationNames::argState), AnimationIds::idle);

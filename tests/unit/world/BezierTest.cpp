@@ -30,8 +30,8 @@ TEST(Bezier, PolynomialsByDegreeAtHandComputedParameters) {
         Vector3 expected;
     } cases[] = {
         {Bezier(s, e, 1), 0.25f, {1, 0, 0}},
-        {Bezier(s, e, 1), 1.5f, {6, 0, 0}},         // not clamped
-        {Bezier(s, e, c1, 1), 0.5f, {1, 2, 0}},     // 0.25*0 + 0.5*(0,4) + 0.25*(4,0)
+        {Bezier(s, e, 1), 1.5f, {6, 0, 0}},      // not clamped
+        {Bezier(s, e, c1, 1), 0.5f, {1, 2, 0}},  // 0.25*0 + 0.5*(0,4) + 0.25*(4,0)
         {Bezier(s, e, c1, 1), 1.0f, {4, 0, 0}},
         {Bezier(s, e, c1, c2, 1), 0.5f, {2, 3, 0}},  // 3/8*(0,4) + 3/8*(4,4) + 1/8*(4,0)
         {Bezier(s, e, c1, c2, 1), 2.0f, {-16, -24, 0}},

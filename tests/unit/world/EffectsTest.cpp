@@ -26,7 +26,7 @@ TEST_F(EffectsTest, FlyEffectFollowsItsCurveThenHidesItselfOnce) {
     FlyEffect* fly = FlyEffect::Get(flyer);
     EXPECT_EQ(FlyEffect::Get(flyer), fly) << "Get adds one only when there is none";
     fly->total = 0.55f;  // the last frame inside the flight is at 0.5 s
-    e.runFrames(3);  // used before it starts: nothing moves, nothing fails
+    e.runFrames(3);      // used before it starts: nothing moves, nothing fails
     EXPECT_TRUE(flyer.activeSelf());
     EXPECT_TRUE(near3(flyer.transform().position(), {0, 0, 0}));
     flyer.setActive(false);

@@ -41,7 +41,8 @@ TEST_F(SplineTest, SegmentsAreChosenAcrossTheChain) {
     struct Case {
         float t;
         float x;
-    } cases[] = {{0.0f, 1}, {0.25f, 2.5f}, {0.5f, 4}, {0.75f, 5.5f}, {1.0f, 7}, {3.0f, 7}, {-1.0f, 1}};
+    } cases[] = {{0.0f, 1}, {0.25f, 2.5f}, {0.5f, 4}, {0.75f, 5.5f},
+                 {1.0f, 7}, {3.0f, 7},     {-1.0f, 1}};
     for (const Case& c : cases) EXPECT_TRUE(near3(spline.GetPoint(c.t), {c.x, 0, 0})) << c.t;
     EXPECT_TRUE(near3(spline.GetVelocity(0.75f), {3, 0, 0}));
 }
@@ -55,13 +56,15 @@ TEST_F(SplineTest, JointsCarryTheirHandlesAndModesAreEnforced) {
     EXPECT_TRUE(near3(spline.GetControlPoint(4), {5, 2, 0}));
     spline.SetControlPointMode(2, Mode::Mirrored);  // point 2 is fixed, point 4 mirrors it
     EXPECT_TRUE(near3(spline.GetControlPoint(4), {5, 0, 0}));
-    EXPECT_EQ(spline.GetControlPointMode(4), Mode::Mirrored) << "a joint and its handles share a mode";
+    EXPECT_EQ(spline.GetControlPointMode(4), Mode::Mirrored)
+        << "a joint and its handles share a mode";
     spline.SetControlPointMode(3, Mode::Aligned);  // middle 3 is the joint: 2 fixed, 4 enforced
     // Direction of (joint - point 2) = (1, -2), kept at the current distance to point 4 (√5).
     EXPECT_TRUE(near3(spline.GetControlPoint(4), {5, 0, 0}));
     spline.SetControlPoint(4, {6, 2, 0});  // index past the middle: 4 fixed, 2 enforced
     const float len = Vector3::distance({4, 2, 0}, {3, 4, 0});
-    EXPECT_TRUE(near3(spline.GetControlPoint(2), Vector3(4, 2, 0) - Vector3(2, 0, 0).normalized() * len));
+    EXPECT_TRUE(
+        near3(spline.GetControlPoint(2), Vector3(4, 2, 0) - Vector3(2, 0, 0).normalized() * len));
 }
 
 TEST_F(SplineTest, LoopJoinsTheEndsAndEndJointsAreNotEnforcedWithoutIt) {

@@ -75,7 +75,8 @@ TEST_F(WorldScriptTest, BezierFromScripts) {
     EXPECT_NE(error("Bezier.New(1, 2)").find("invalid arguments to ctor method: Bezier.New"),
               std::string::npos);
     const std::string nilSelf = error("Bezier.NextPos(nil, 0.5)");
-    EXPECT_NE(nilSelf.find("attempt to index NextPos on a nil value"), std::string::npos) << nilSelf;
+    EXPECT_NE(nilSelf.find("attempt to index NextPos on a nil value"), std::string::npos)
+        << nilSelf;
 }
 
 TEST_F(WorldScriptTest, SplineComponentsFromScripts) {

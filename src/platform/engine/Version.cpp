@@ -1,2 +1,0 @@
-// Anchors the engine library while its other sources arrive.
-#include "platform/engine/Version.h"
