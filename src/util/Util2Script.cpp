@@ -117,12 +117,14 @@ float curveTime(lua_State* L, script::Value curveData) {
     return Util2::CurveTime(toCurve(L, curveData));
 }
 
-// The state scripts name is a thread of the same Lua universe (LuaMgr.GetState()).
+// The state scripts name is a thread of the same Lua universe (LuaMgr.GetState()). The chunk
+// runs on the calling thread, which shares that universe's globals: running it on another
+// thread (a suspended or dead coroutine, say) would corrupt that thread's stack.
 LuaDataMap readLuaStr(lua_State* L, script::Value state, const std::string& name,
                       const std::string& str) {
     lua_State* target = withPushed(L, state, [L](int i) { return lua_tothread(L, i); });
     if (!target) throw std::invalid_argument("Util2.ReadLuaStr: the first argument is not a state");
-    return Util2::ReadLuaStr(target, name, str, engineFor(L).log());
+    return Util2::ReadLuaStr(L, name, str, engineFor(L).log());
 }
 
 LuaArray readLuaTab(lua_State* L, script::TableRef table) {

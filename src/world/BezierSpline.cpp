@@ -1,5 +1,6 @@
 #include "world/BezierSpline.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -109,8 +110,10 @@ int BezierSpline::segment(float& t) const {
         t = 1.0f;
         return static_cast<int>(points.size()) - 4;
     }
+    // NaN compares false everywhere: without this it would pass the clamp and make the index.
+    if (!(t >= 0.0f)) t = 0.0f;
     t = engine::math::clamp01(t) * static_cast<float>(CurveCount());
-    const int i = static_cast<int>(t);
+    const int i = std::min(static_cast<int>(t), CurveCount() - 1);
     t -= static_cast<float>(i);
     return i * 3;
 }

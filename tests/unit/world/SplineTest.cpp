@@ -2,6 +2,8 @@
 // AddCurve, short splines, and the walker and decorator built on them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/engine/Engine.h"
 #include "unit/engine/MathTestUtil.h"
 #include "world/BezierCurve.h"
@@ -45,6 +47,7 @@ TEST_F(SplineTest, SegmentsAreChosenAcrossTheChain) {
                  {1.0f, 7}, {3.0f, 7},     {-1.0f, 1}};
     for (const Case& c : cases) EXPECT_TRUE(near3(spline.GetPoint(c.t), {c.x, 0, 0})) << c.t;
     EXPECT_TRUE(near3(spline.GetVelocity(0.75f), {3, 0, 0}));
+    EXPECT_TRUE(near3(spline.GetPoint(std::nanf("")), {1, 0, 0})) << "NaN reads as the start";
 }
 
 TEST_F(SplineTest, JointsCarryTheirHandlesAndModesAreEnforced) {
