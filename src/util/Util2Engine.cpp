@@ -52,11 +52,11 @@ engine::Quaternion Util2::LookAt(const engine::Transform& src, Vector3 target, f
 }
 
 void Util2::LoadScene(engine::Engine& e, int index) {
-    e.scenes().loadScene(index);
+    e.scenes().loadSceneAt(index);
 }
 
 void Util2::LoadScene(engine::Engine& e, const std::string& name) {
-    e.scenes().loadScene(std::string_view(name));
+    e.scenes().loadScene(name);
 }
 
 std::string Util2::GetSceneName(engine::Engine& e) {

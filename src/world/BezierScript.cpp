@@ -59,9 +59,11 @@ void registerBezier(script::Registry& r) {
         .function<kEvalLine, kEvalQuadratic, kEvalCubic>(
             "EvalAll",
             "Bezier.EvalAll(start, end, [p1, [p2,]] count): a new array of count samples")
-        .constructor<Vector3, Vector3, float>()
-        .constructor<Vector3, Vector3, Vector3, float>()
-        .constructor<Vector3, Vector3, Vector3, Vector3, float>()
+        .constructor<Vector3, Vector3, float>("Bezier.New(start, end, count): a straight line")
+        .constructor<Vector3, Vector3, Vector3, float>(
+            "Bezier.New(start, end, p1, count): quadratic")
+        .constructor<Vector3, Vector3, Vector3, Vector3, float>(
+            "Bezier.New(start, end, p1, p2, count): cubic")
         .staticProperty<&nullV, &setNullV>("null_v", "The sentinel of an absent control point")
         .end();
 }

@@ -24,7 +24,7 @@ void SceneManager::registerScene(std::string name, SceneBuilder builder) {
     builtIn_[std::move(name)] = std::move(builder);
 }
 
-bool SceneManager::loadScene(int buildIndex, SceneLoadMode mode) {
+bool SceneManager::loadSceneAt(int buildIndex, SceneLoadMode mode) {
     if (buildIndex < 0 || static_cast<std::size_t>(buildIndex) >= buildScenes_.size()) {
         engine_.log().error("scene index " + std::to_string(buildIndex) +
                             " cannot be loaded: it is not in the build list");

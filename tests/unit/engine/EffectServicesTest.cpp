@@ -176,13 +176,13 @@ TEST(SceneManager, ScenesByBuildIndex) {
     e.scenes().registerScene("Login", [](Engine& en, Scene&) { en.createObject("LoginRoot"); });
     e.scenes().registerScene("City", [](Engine& en, Scene&) { en.createObject("CityRoot"); });
     EXPECT_EQ(e.scenes().buildScenes(), (std::vector<std::string>{"Empty", "Login", "City"}));
-    ASSERT_TRUE(e.scenes().loadScene(2));
+    ASSERT_TRUE(e.scenes().loadSceneAt(2));
     EXPECT_EQ(e.scenes().activeScene().name(), "City");
     auto lines = e.log().capture();
-    EXPECT_FALSE(e.scenes().loadScene(3));
+    EXPECT_FALSE(e.scenes().loadSceneAt(3));
     EXPECT_TRUE(lines->contains("[E] scene index 3 cannot be loaded: it is not in the build list"));
     e.scenes().setBuildScenes({"Login"});
-    ASSERT_TRUE(e.scenes().loadScene(0));
+    ASSERT_TRUE(e.scenes().loadSceneAt(0));
     EXPECT_EQ(e.scenes().activeScene().name(), "Login");
 }
 
