@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/engine/Engine.h"
+#include "platform/render/Camera.h"
 #include "platform/script/EngineBindings.h"
 #include "platform/script/Registry.h"
 #include "platform/script/State.h"
@@ -125,8 +126,10 @@ TEST_F(CurveScriptTest, LineScriptCallsItsFunctionAfterRendering) {
         line:SetLuaFun(function() calls = calls + 1 end)
         line:OnRenderObject()
     )");
+    e.createObject("Main Camera").addComponent<render::Camera>();
+    e.createObject("Side Camera").addComponent<render::Camera>().depth = 1;
     e.runFrames(3);
-    run(R"(assert(calls == 4, calls))");
+    run(R"(assert(calls == 7, "once by hand, then after each of two cameras a frame: " .. calls))");
 }
 
 TEST_F(CurveScriptTest, ParticleScaleAndPrefabDataFromScripts) {
