@@ -234,7 +234,15 @@ void VendorServer::routeVoice() {
             std::lock_guard lock(mutex_);
             id = nextVoiceId_++;
         }
-        std::ofstream(options_.voiceDir / std::to_string(id), std::ios::binary) << req.body;
+        std::ofstream out(options_.voiceDir / std::to_string(id), std::ios::binary);
+        out << req.body;
+        if (!out.flush()) {
+            res.status = 500;
+            answer(res, {{"code", "1"},
+                         {"msg", "the voice store cannot keep the file"},
+                         {"fileid", req.get_param_value("fileid")}});
+            return;
+        }
         log_(fmt::format("[vendor] voice file {} ({} bytes)", id, req.body.size()));
         answer(res,
                {{"code", "0"}, {"url", voiceUrl(id)}, {"fileid", req.get_param_value("fileid")}});

@@ -105,9 +105,13 @@ void DesktopVoiceChatSdk::capture(std::vector<float> microphone) {
     for (std::size_t at = 0; at < microphone.size() && !stopCapture_; at += kChunk) {
         const std::size_t n = std::min(kChunk, microphone.size() - at);
         std::span<const float> chunk(microphone.data() + at, n);
-        if (options_.microphonePace > 0)
-            std::this_thread::sleep_for(std::chrono::duration<double>(
-                options_.microphonePace * static_cast<double>(n) / kVoiceRate));
+        // Waits in short steps: stopRecord joins this thread on the main thread.
+        const auto due = std::chrono::steady_clock::now() +
+                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double>(options_.microphonePace *
+                                                           static_cast<double>(n) / kVoiceRate));
+        while (!stopCapture_ && std::chrono::steady_clock::now() < due)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         {
             std::lock_guard lock(recordMutex_);
             recording_->samples.insert(recording_->samples.end(), chunk.begin(), chunk.end());

@@ -65,6 +65,8 @@ void VoiceChatSdk::deliverNotice(uint32_t code, const VoiceNotice& notice) {
             handler(notice);
         } catch (const std::exception& e) {
             logError(std::string("voice notification handler failed: ") + e.what());
+        } catch (...) {
+            logError("voice notification handler failed");
         }
     }
 }
@@ -86,6 +88,8 @@ void VoiceChatSdk::update() {
             item.reply();
         } catch (const std::exception& e) {
             logError(std::string("voice reply handler failed: ") + e.what());
+        } catch (...) {
+            logError("voice reply handler failed");
         }
     }
     delivering_.clear();
