@@ -14,14 +14,6 @@
 namespace engine {
 namespace {
 
-std::string zipErrorText(int code) {
-    zip_error_t err;
-    zip_error_init_with_code(&err, code);
-    std::string text = zip_error_strerror(&err);
-    zip_error_fini(&err);
-    return text;
-}
-
 std::string zipErrorText(zip_error_t* err) {
     return zip_error_strerror(err);
 }
