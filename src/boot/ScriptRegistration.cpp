@@ -12,6 +12,7 @@
 #include "platform/engine/Log.h"
 #include "platform/script/EngineBindings.h"
 #include "platform/script/Registry.h"
+#include "platform/render/RenderScript.h"
 #include "platform/script/State.h"
 #include "platform/tween/TweenManager.h"
 #include "platform/tween/TweenScript.h"
@@ -42,6 +43,7 @@ void withoutEngine(script::Registry& r, engine::Engine&) {
 const ScriptRegistration kRegistrations[] = {
     {"engine", &registerEngine},
     {"tween", &registerTweening},
+    {"render", &withoutEngine<render::registerScriptClasses>},
     {"boot", &registerBootClasses},
     {"util", &withoutEngine<util::registerScriptClasses>},
     {"resources", &withoutEngine<resources::registerScriptClasses>},

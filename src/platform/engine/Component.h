@@ -58,6 +58,8 @@ public:
     ~Component() override;
 
     SceneObject& sceneObject() const { return *owner_; }
+    // False for a detached copy (Component::clone) not yet added to a scene object.
+    bool attached() const { return owner_ != nullptr; }
     Transform& transform() const;
     Engine& engine() const;
     const std::string& name() const override;

@@ -120,6 +120,13 @@ public:
         return *this;
     }
 
+    // Names for the values of the field added last (an enumeration reached through
+    // functions), index = value.
+    Builder& valueNames(std::vector<std::string> names) {
+        if (!type_.fields.empty()) type_.fields.back().enumNames = std::move(names);
+        return *this;
+    }
+
     // A value reached through functions; without a setter the field is read-only.
     template <class M>
     Builder& property(std::string name, std::function<M(const T&)> get,

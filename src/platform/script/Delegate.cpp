@@ -1,6 +1,8 @@
 // Script delegates, their cache, the factory registry and the script-facing bridge functions.
 #include "platform/script/Delegate.h"
 
+#include <cstdlib>
+
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
@@ -48,17 +50,27 @@ std::map<std::string, DelegateFactory>& delegateFactories(lua_State* L) {
 
 namespace {
 
+[[noreturn]] void raiseInvalid(lua_State* L, const std::string& method) {
+    {
+        std::string text = "invalid arguments to method: " + method;
+        lua_pushlstring(L, text.data(), text.size());
+    }  // no C++ object may be alive across the error's longjmp
+    lua_error(L);
+    std::abort();
+}
+
+// A callback's function is a script function (or nil for the no-op) and its self, when given,
+// a script table: anything else would later be called back with nil in its place.
+bool validCallbackArgs(lua_State* L, int funcIdx, int selfIdx) {
+    if (!lua_isnoneornil(L, funcIdx) && !lua_isfunction(L, funcIdx)) return false;
+    return lua_isnoneornil(L, selfIdx) || lua_istable(L, selfIdx);
+}
+
 // A callback type's constructor: (func[, self]). Upvalue: its DelegateFactory.
 int construct(lua_State* L) {
     auto* f = static_cast<const DelegateFactory*>(lua_touserdata(L, lua_upvalueindex(1)));
     bool withSelf = lua_gettop(L) >= 2 && !lua_isnil(L, 2);
-    if (!lua_isnoneornil(L, 1) && !lua_isfunction(L, 1)) {
-        {
-            std::string text = "invalid arguments to method: " + f->name;
-            lua_pushlstring(L, text.data(), text.size());
-        }  // no C++ object may be alive across the error's longjmp
-        lua_error(L);
-    }
+    if (!validCallbackArgs(L, 1, 2)) raiseInvalid(L, f->name);
     return f->create(L, 1, 2, withSelf);
 }
 
@@ -85,6 +97,7 @@ int createDelegateFn(lua_State* L) {
         lua_error(L);
     }
     bool withSelf = lua_gettop(L) >= 3 && !lua_isnil(L, 3);
+    if (!validCallbackArgs(L, 2, 3)) raiseInvalid(L, "CreateDelegate");
     return f->create(L, 2, 3, withSelf);
 }
 
@@ -109,10 +122,11 @@ int removeDelegateFn(lua_State* L) {
 }  // namespace
 
 namespace detail {
-void addCallbackType(Registry& r, std::string_view path,
-                     int (*create)(lua_State*, int, int, bool)) {
+void addCallbackType(Registry& r, std::string_view path, int (*create)(lua_State*, int, int, bool),
+                     const char* doc) {
     lua_State* L = r.state().L();
     StackGuard guard(L);
+    r.state().core().catalog.putCallbackType({std::string(path), docText(doc)});
     auto& all = delegateFactories(L);
     std::string name(path);
     DelegateFactory& f = all[name];
@@ -131,17 +145,23 @@ void addCallbackType(Registry& r, std::string_view path,
 }  // namespace detail
 
 void registerDelegateSupport(Registry& r) {
-    r.rawFunction("CreateDelegate", &createDelegateFn)
-        .rawFunction("RemoveDelegate", &removeDelegateFn)
+    r.rawFunction(
+         "CreateDelegate", &createDelegateFn,
+         "CreateDelegate(type, func[, self]): a callback of a callback type from a function")
+        .rawFunction("RemoveDelegate", &removeDelegateFn,
+                     "RemoveDelegate(callback, func[, self]): the callback without that function")
         // General-purpose callback types.
-        .callbackType<void()>("Tavrin.Action")
-        .callbackType<void(int)>("Tavrin.ActionInt")
-        .callbackType<bool(int)>("Tavrin.PredicateInt")
-        .callbackType<int(int, int)>("Tavrin.FuncIntInt")
-        .callbackType<std::map<std::string, std::string>()>("Tavrin.FuncTextMap")
-        .callbackType<void(engine::Vector3)>("Tavrin.ActionVector3")
-        .callbackType<void(engine::Vector2)>("Tavrin.ActionVector2")
-        .callbackType<int(engine::SceneObject*, engine::SceneObject*)>("Tavrin.CompareObjects");
+        .callbackType<void()>("Tavrin.Action", "A callback taking nothing")
+        .callbackType<void(int)>("Tavrin.ActionInt", "A callback taking a number")
+        .callbackType<bool(int)>("Tavrin.PredicateInt", "A test of a number, returning a boolean")
+        .callbackType<int(int, int)>("Tavrin.FuncIntInt",
+                                     "A function of two numbers returning a number")
+        .callbackType<std::map<std::string, std::string>()>(
+            "Tavrin.FuncTextMap", "A function returning a table of text keys to text values")
+        .callbackType<void(engine::Vector3)>("Tavrin.ActionVector3", "A callback taking a Vector3")
+        .callbackType<void(engine::Vector2)>("Tavrin.ActionVector2", "A callback taking a Vector2")
+        .callbackType<int(engine::SceneObject*, engine::SceneObject*)>(
+            "Tavrin.CompareObjects", "Orders two scene objects: negative, zero or positive");
 }
 
 }  // namespace script

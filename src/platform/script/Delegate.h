@@ -13,7 +13,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/script/Registry.h"
@@ -202,7 +204,8 @@ struct DelegateOpsFor<Delegate<R(A...)>> {
 template <class D>
 using DelegateOpsOf = typename DelegateOpsFor<D>::type;
 // Publishes a callback type's constructor at `path` and records its factory.
-void addCallbackType(Registry& r, std::string_view path, int (*create)(lua_State*, int, int, bool));
+void addCallbackType(Registry& r, std::string_view path, int (*create)(lua_State*, int, int, bool),
+                     const char* doc);
 }  // namespace detail
 
 // A callback list crosses as a userdata of its signature's class (nil when empty); a script
@@ -258,6 +261,15 @@ D* delegateArg(lua_State* L, int i) {
     return toPointer<D>(L, i);
 }
 
+template <class R>
+constexpr bool kTableResult = false;
+template <class K, class V>
+constexpr bool kTableResult<std::map<K, V>> = true;
+template <class K, class V>
+constexpr bool kTableResult<std::unordered_map<K, V>> = true;
+template <class E>
+constexpr bool kTableResult<std::vector<E>> = !std::is_same_v<E, std::uint8_t>;
+
 template <class R, class... A>
 struct DelegateOps {
     using D = Delegate<R(A...)>;
@@ -297,7 +309,16 @@ struct DelegateOps {
     }
     static bool eq(const D& a, const D& b) { return a == b; }
     static std::size_t count(const D& d) { return d.size(); }
-    static R call(const D& d, A... args) { return d(args...); }
+    // A result that crosses as a table is nil when the no-op callback makes it: its zero value
+    // is the empty reference, not an empty table.
+    static auto call(const D& d, A... args) {
+        if constexpr (kTableResult<R>) {
+            if (d == D::noop()) return std::optional<R>();
+            return std::optional<R>(d(args...));
+        } else {
+            return d(args...);
+        }
+    }
 
     // Factory: (func or nil, self or nil, withSelf).
     static int create(lua_State* L, int funcIdx, int selfIdx, bool withSelf) {
@@ -317,21 +338,21 @@ void ensureDelegateClass(lua_State* L) {
     StateCore* core = StateCore::of(L);
     if (core->runtime(&classInfoOf<D>())) return;
     Registry r(*core->owner);
-    r.cls<D>("Delegate")
+    r.cls<D>("Delegate", "A callback list made by a callback type")
         .hidden()
-        .template meta<&DelegateOpsOf<D>::eq>("__eq")
-        .template meta<&DelegateOpsOf<D>::call>("__call")
-        .template meta<&DelegateOpsOf<D>::count>("__len")
-        .rawMeta("__add", &DelegateOpsOf<D>::add)
-        .rawMeta("__sub", &DelegateOpsOf<D>::sub)
+        .template meta<&DelegateOpsOf<D>::eq>("__eq", "Same entries in the same order")
+        .template meta<&DelegateOpsOf<D>::call>("__call", "Calls every entry; the last result")
+        .template meta<&DelegateOpsOf<D>::count>("__len", "The number of entries")
+        .rawMeta("__add", &DelegateOpsOf<D>::add, "a + f: a new list with f's entries appended")
+        .rawMeta("__sub", &DelegateOpsOf<D>::sub, "a - f: a new list without f's first entry")
         .end();
 }
 
 }  // namespace detail
 
 template <class Sig>
-Registry& Registry::callbackType(std::string_view path, const char* /*doc*/) {
-    detail::addCallbackType(*this, path, &detail::DelegateOpsOf<Delegate<Sig>>::create);
+Registry& Registry::callbackType(std::string_view path, const char* doc) {
+    detail::addCallbackType(*this, path, &detail::DelegateOpsOf<Delegate<Sig>>::create, doc);
     return *this;
 }
 

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/script/Catalog.h"
 #include "platform/script/ClassInfo.h"
 #include "platform/script/LuaApi.h"
 #include "platform/script/PtrMap.h"
@@ -55,6 +56,7 @@ struct StateCore {
     std::unordered_map<const void*, ClassRuntime*> byTable;  // class table -> runtime
     std::unordered_map<std::string, ClassRuntime*> byName;   // full name -> runtime
     std::function<void(int level, std::string_view)> log;    // 0 info, 1 warning, 2 error
+    Catalog catalog;                                         // every registration's names and docs
 
     StateCore();
     ~StateCore();  // deletes the class runtimes
@@ -90,10 +92,11 @@ struct ClassRuntime {
     };
     ClassRuntime();
     ~ClassRuntime();
-    const ClassInfo* cls = nullptr;
-    int metatableRef = kNoRef;  // instances
-    int tableRef = kNoRef;      // the script-visible class table
-    int gettersRef = kNoRef;    // name -> getter, also anchors the interned names used as keys
+    const ClassInfo* cls = nullptr;  // nullptr for library tables
+    std::string path;                // dotted script path, "Tavrin.NetMgr" or "Clock"
+    int metatableRef = kNoRef;       // instances
+    int tableRef = kNoRef;           // the script-visible class table
+    int gettersRef = kNoRef;         // name -> getter, also anchors the interned names used as keys
     int settersRef = kNoRef;
     PtrMap<Var> vars;     // instance variables by interned name
     PtrMap<Var> statics;  // class variables by interned name
