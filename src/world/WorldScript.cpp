@@ -4,8 +4,15 @@
 namespace world {
 
 void registerScriptClasses(script::Registry& registry) {
+    registerBezier(registry);
+    registerBezierSpline(registry);
     registerCreateNPCCamera(registry);
+    registerLineScript(registry);
+    registerMetaCreature(registry);
+    registerParticleSystemScale(registry);
+    registerPrefabData(registry);
     registerShotScreen(registry);
+    registerSplineWalker(registry);
 }
 
 }  // namespace world
