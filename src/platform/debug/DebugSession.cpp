@@ -185,13 +185,13 @@ void DebugSession::detach() {
 }
 
 const DebugSession::SourceInfo& DebugSession::sourceOf(const lua_Debug& ar) {
+    // Called on every hooked call: no allocation on a hit. A chunk name's text can be freed and
+    // its address reused by another chunk, hence the comparison.
     auto it = sources_.find(ar.source);
-    std::string name = scriptName(ar.source);
-    // A chunk name's text can be freed and its address reused by another chunk.
-    if (it != sources_.end() && it->second.name == name) return it->second;
-    SourceInfo info{name, nullptr};
+    if (it != sources_.end() && it->second.chunk == ar.source) return it->second;
+    SourceInfo info{scriptName(ar.source), ar.source, nullptr};
     for (auto& [path, list] : breakpoints_)
-        if (pathMatches(path, name)) info.breakpoints = &list;
+        if (pathMatches(path, info.name)) info.breakpoints = &list;
     return sources_[ar.source] = std::move(info);
 }
 
