@@ -78,7 +78,13 @@ int runClient(const ClientConfig& config) {
     setUp(e, config);
     tween::TweenManager& tweens = tween::TweenManager::install(e);
     natives::RecordingCrashReporter crashReporter;
-    dbg::CrashHandler::install({config.cacheDir, std::string("tavrin-client ") + engine::kVersion,
+#ifdef TAVRIN_LUAJIT
+    const char* vm = " (LuaJIT)";
+#else
+    const char* vm = " (Lua 5.1)";
+#endif
+    dbg::CrashHandler::install({config.cacheDir,
+                                std::string("tavrin-client ") + engine::kVersion + vm,
                                 config.crashReporterAppId, &crashReporter});
     dbg::DevTools tools(e);
     if (!startDevTools(tools, config)) return 2;
