@@ -62,6 +62,7 @@ void installDesktopSides(engine::Engine& e, const ClientConfig& config) {
     options.device.diskPath = config.persistentDir;
     options.voice.microphoneWav = config.microphoneWav;
     options.voice.speech.vocabularyFile = config.speechVocabulary;
+    options.audioDevice = config.window;  // headless runs never open the audio device
     natives::installDesktopNatives(e, std::move(options));
 }
 
