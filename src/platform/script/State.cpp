@@ -232,6 +232,10 @@ void pushPath(lua_State* L, std::string_view path) {
     }
 }
 
+lua_State* mainThread(lua_State* L) {
+    return StateCore::of(L)->L;
+}
+
 namespace {
 // The string keys of the table at `idx`, for which `keep(L)` (value on top) holds.
 template <class Keep>

@@ -136,6 +136,9 @@ private:
     bool started_ = false;
 };
 
+// The main thread of the State `L` belongs to (L itself, or the thread a coroutine runs on).
+lua_State* mainThread(lua_State* L);
+
 // Pushes the value at dotted `path` from the globals (nil when a step is missing).
 void pushPath(lua_State* L, std::string_view path);
 
