@@ -96,6 +96,12 @@ int main(int argc, char** argv) {
     app.add_option("--crash-reporter-id", config.crashReporterAppId,
                    "Application id given to the crash reporter (10 hexadecimal digits)")
         ->capture_default_str();
+    app.add_option("--debug-port", config.debugPort,
+                   "Serve the script debugger (debug adapter protocol) on 127.0.0.1:N (0: any)")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--console-port", config.consolePort,
+                   "Serve a script console on 127.0.0.1:N (0: any free port)")
+        ->check(CLI::Range(0, 65535));
     app.add_flag("--version", version, "Print the version and exit");
 
     try {

@@ -20,6 +20,8 @@ struct ClientConfig {
     std::string logFile;                            ///< also write the log here
     bool quiet = false;                             ///< no log lines on stderr
     std::string crashReporterAppId = "a3f29c01d7";  ///< crash-reporting service id (a setting)
+    std::optional<int> debugPort;    ///< debug-adapter server on 127.0.0.1 (0: any free port)
+    std::optional<int> consolePort;  ///< script console on 127.0.0.1 (0: any free port)
 };
 
 /// XDG-style defaults: $XDG_DATA_HOME/tavrin/demo for the data directory (where

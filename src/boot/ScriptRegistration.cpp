@@ -19,6 +19,7 @@
 #include "resources/ResourcesScript.h"
 #include "sdk/SdkScript.h"
 #include "util/UtilScript.h"
+#include "world/WorldScript.h"
 
 namespace boot {
 
@@ -49,6 +50,7 @@ const ScriptRegistration kRegistrations[] = {
     {"resources", &withoutEngine<resources::registerScriptClasses>},
     {"net", &withoutEngine<net::registerScriptClasses>},
     {"sdk", &withoutEngine<sdk::registerScriptClasses>},
+    {"world", &withoutEngine<world::registerScriptClasses>},
 };
 
 }  // namespace

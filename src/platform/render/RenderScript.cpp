@@ -167,12 +167,14 @@ void registerScriptClasses(script::Registry& r) {
         .function<&copyFrom>("CopyFrom", "Takes every setting and the pose of another camera")
         .end();
     r.cls<RenderTexture>("RenderTexture", "A texture cameras and blits draw into")
+        .base<engine::Texture>()
         .factory<&newTarget>("RenderTexture.New(width, height, depth): a render target")
         .readOnly<&rtWidth>("width", "Width in pixels")
         .readOnly<&rtHeight>("height", "Height in pixels")
         .function<&rtRelease>("Release", "Gives up the storage; it is made again when drawn into")
         .end();
     r.cls<engine::Material>("Material", "Shader values and a render queue")
+        .base<engine::Asset>()
         .function<&matGetFloat>("GetFloat", "A float property (0 when missing)")
         .function<&matSetFloat>("SetFloat", "Sets a float property")
         .function<&matGetColor>("GetColor", "A colour property (white when missing)")
@@ -184,7 +186,8 @@ void registerScriptClasses(script::Registry& r) {
         .property<&matQueue, &matSetQueue>("renderQueue",
                                            "Drawing queue (above 2500 is transparent)")
         .end();
-    r.library("Shader", "Global shader values every material falls back on")
+    r.cls<engine::Shader>("Shader", "A shader program; its statics hold the global shader values")
+        .base<engine::Asset>()
         .function<&setGlobalFloat>("SetGlobalFloat", "Sets a global float")
         .function<&getGlobalFloat>("GetGlobalFloat", "A global float (0 when missing)")
         .function<&setGlobalColor>("SetGlobalColor", "Sets a global colour")

@@ -210,8 +210,13 @@ std::vector<Camera*> RenderSystem::cameras() const {
     std::vector<Camera*> out;
     for (const auto& r : cameras_)
         if (Camera* c = r.get(); c && c->isActiveAndEnabled()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // Cameras drawing into textures go first, so what they draw is ready for the cameras of
+    // the screen in the same frame; then by depth.
+    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
+        const bool ta = a->targetTexture.get() != nullptr, tb = b->targetTexture.get() != nullptr;
+        if (ta != tb) return ta;
+        return a->depth < b->depth;
+    });
     return out;
 }
 
