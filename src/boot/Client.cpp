@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
 
 #include "boot/BootLinks.h"
 #include "boot/LuaMgr.h"
@@ -16,6 +19,8 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Version.h"
 #include "platform/natives/CrashReporter.h"
+#include "platform/render/DesktopWindow.h"
+#include "platform/render/FrameCapture.h"
 #include "platform/tween/TweenManager.h"
 #include "resources/ResMgrSettings.h"
 
@@ -76,6 +81,19 @@ int runClient(const ClientConfig& config) {
         return 2;
     }
     setUp(e, config);
+    std::unique_ptr<render::DesktopWindow> window;
+    if (config.window) {
+        std::string error;
+        window = render::DesktopWindow::open(e, "Tavrin", error);
+        if (!window) {
+            std::fprintf(stderr, "tavrin-client: --window: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    std::optional<render::FrameCapture> capture;
+    if (!config.captureDir.empty())
+        capture.emplace(e, config.captureDir,
+                        std::set<std::int64_t>(config.captureAt.begin(), config.captureAt.end()));
     tween::TweenManager& tweens = tween::TweenManager::install(e);
     natives::RecordingCrashReporter crashReporter;
     dbg::CrashHandler::install({config.cacheDir, std::string("tavrin-client ") + engine::kVersion,
