@@ -250,6 +250,12 @@ DebugHooks debugHooks(lua_State* L) {
     return {core->onScriptError, core->onResume, core->debugData};
 }
 
+const ClassInfo* classNamed(lua_State* L, std::string_view fullName) {
+    const StateCore* core = StateCore::of(L);
+    auto it = core->byName.find(std::string(fullName));
+    return it == core->byName.end() ? nullptr : it->second->cls;
+}
+
 lua_State* mainThread(lua_State* L) {
     return StateCore::of(L)->L;
 }

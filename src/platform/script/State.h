@@ -147,6 +147,9 @@ struct DebugHooks {
 void setDebugHooks(lua_State* L, const DebugHooks& hooks);
 DebugHooks debugHooks(lua_State* L);
 
+// The class registered under that full name ("Tavrin.NetMgr") in L's State, or nullptr.
+const ClassInfo* classNamed(lua_State* L, std::string_view fullName);
+
 // The main thread of the State `L` belongs to (L itself, or the thread a coroutine runs on).
 lua_State* mainThread(lua_State* L);
 
