@@ -13,7 +13,7 @@
 #include <luajit.h>
 #endif
 
-#include "platform/script/StateCore.h"
+#include "platform/script/State.h"
 
 namespace dbg {
 
@@ -70,12 +70,12 @@ int trackedCall(lua_State* L) {
     lua_State* co = lua_tothread(L, lua_upvalueindex(2));
     if (!co) co = lua_tothread(L, 1);
     const int n = lua_gettop(L);
-    script::StateCore* core = script::StateCore::of(L);
-    if (core->onResume && co) core->onResume(co, true, core->debugData);
+    const script::DebugHooks hooks = script::debugHooks(L);
+    if (hooks.onResume && co) hooks.onResume(co, true, hooks.data);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     const int status = lua_pcall(L, n, LUA_MULTRET, 0);
-    if (core->onResume && co) core->onResume(co, false, core->debugData);
+    if (hooks.onResume && co) hooks.onResume(co, false, hooks.data);
     if (status != 0) return lua_error(L);
     return lua_gettop(L);
 }
@@ -94,16 +94,36 @@ int trackedWrap(lua_State* L) {
     return 1;
 }
 
-}  // namespace
+// Pushes each named local of the frame `ar` of thread T onto W and calls visit(name), which
+// pops it. Names in parentheses are the VM's temporaries.
+template <class Visit>
+void eachLocal(lua_State* T, lua_Debug& ar, lua_State* W, Visit visit) {
+    for (int i = 1;; ++i) {
+        const char* name = lua_getlocal(T, &ar, i);
+        if (!name) return;
+        if (T != W) lua_xmove(T, W, 1);
+        if (name[0] == '(')
+            lua_pop(W, 1);
+        else
+            visit(name);
+    }
+}
 
-using script::StateCore;
+// Pushes each upvalue of the function at `fn` and calls visit(name) ("" for a C function's).
+template <class Visit>
+void eachUpvalue(lua_State* W, int fn, Visit visit) {
+    for (int i = 1;; ++i) {
+        const char* name = lua_getupvalue(W, fn, i);
+        if (!name) return;
+        visit(name);
+    }
+}
+
+}  // namespace
 
 DebugSession::DebugSession(lua_State* L, FrontEnd& frontEnd) : L_(L), frontEnd_(frontEnd) {
     gActive = this;
-    StateCore* core = StateCore::of(L_);
-    core->onScriptError = &errorThunk;
-    core->onResume = &resumeThunk;
-    core->debugData = this;
+    script::setDebugHooks(L_, {&errorThunk, &resumeThunk, this});
     lua_getglobal(L_, "coroutine");
     if (lua_istable(L_, -1)) {
         lua_getfield(L_, -1, "resume");
@@ -119,10 +139,7 @@ DebugSession::DebugSession(lua_State* L, FrontEnd& frontEnd) : L_(L), frontEnd_(
 
 DebugSession::~DebugSession() {
     detach();
-    StateCore* core = StateCore::of(L_);
-    core->onScriptError = nullptr;
-    core->onResume = nullptr;
-    core->debugData = nullptr;
+    script::setDebugHooks(L_, {});
     // The originals come back from the tracked closures' first upvalues.
     lua_getglobal(L_, "coroutine");
     if (lua_istable(L_, -1)) {
@@ -185,13 +202,13 @@ void DebugSession::detach() {
 }
 
 const DebugSession::SourceInfo& DebugSession::sourceOf(const lua_Debug& ar) {
+    // Called on every hooked call: no allocation on a hit. A chunk name's text can be freed and
+    // its address reused by another chunk, hence the comparison.
     auto it = sources_.find(ar.source);
-    std::string name = scriptName(ar.source);
-    // A chunk name's text can be freed and its address reused by another chunk.
-    if (it != sources_.end() && it->second.name == name) return it->second;
-    SourceInfo info{name, nullptr};
+    if (it != sources_.end() && it->second.chunk == ar.source) return it->second;
+    SourceInfo info{scriptName(ar.source), ar.source, nullptr};
     for (auto& [path, list] : breakpoints_)
-        if (pathMatches(path, name)) info.breakpoints = &list;
+        if (pathMatches(path, info.name)) info.breakpoints = &list;
     return sources_[ar.source] = std::move(info);
 }
 
@@ -568,25 +585,18 @@ json DebugSession::variables(int reference) {
         return lua_getstack(f.thread, f.level, &ar) != 0;
     };
     if (scope.kind == Scope::Locals && frameOk(scope.frame)) {
-        lua_State* T = frames_[scope.frame - 1].thread;
-        for (int i = 1;; ++i) {
-            const char* name = lua_getlocal(T, &ar, i);
-            if (!name) break;
-            if (T != W) lua_xmove(T, W, 1);
-            if (name[0] != '(') list.push_back(describe(W, -1, name));
+        eachLocal(frames_[scope.frame - 1].thread, ar, W, [&](const char* name) {
+            list.push_back(describe(W, -1, name));
             lua_pop(W, 1);
-        }
+        });
     } else if (scope.kind == Scope::Upvalues && frameOk(scope.frame)) {
         lua_State* T = frames_[scope.frame - 1].thread;
         lua_getinfo(T, "f", &ar);
         if (T != W) lua_xmove(T, W, 1);
-        const int fn = lua_gettop(W);
-        for (int i = 1;; ++i) {
-            const char* name = lua_getupvalue(W, fn, i);
-            if (!name) break;
+        eachUpvalue(W, lua_gettop(W), [&](const char* name) {
             list.push_back(describe(W, -1, *name ? name : "?"));
             lua_pop(W, 1);
-        }
+        });
     } else if (scope.kind == Scope::Globals || scope.kind == Scope::Value) {
         if (scope.kind == Scope::Globals) {
             lua_pushvalue(W, LUA_GLOBALSINDEX);
@@ -634,23 +644,15 @@ void DebugSession::pushFrameEnv(lua_State* W, int frameId) {
         lua_getinfo(T, "f", &ar);
         if (T != W) lua_xmove(T, W, 1);
         const int fn = lua_gettop(W);
-        for (int i = 1;; ++i) {
-            const char* name = lua_getupvalue(W, fn, i);
-            if (!name) break;
+        // Upvalues first: a local of the same name shadows them.
+        auto set = [&](const char* name) {
             if (*name)
                 lua_setfield(W, env, name);
             else
                 lua_pop(W, 1);
-        }
-        for (int i = 1;; ++i) {
-            const char* name = lua_getlocal(T, &ar, i);
-            if (!name) break;
-            if (T != W) lua_xmove(T, W, 1);
-            if (name[0] != '(')
-                lua_setfield(W, env, name);
-            else
-                lua_pop(W, 1);
-        }
+        };
+        eachUpvalue(W, fn, set);
+        eachLocal(T, ar, W, set);
         lua_getfenv(W, fn);
         lua_remove(W, fn);
     } else {

@@ -3,10 +3,15 @@
 #include "platform/render/Raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "platform/render/PixelMath.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace render {
 
@@ -60,11 +65,7 @@ inline void blendPixel(std::uint8_t* d, std::uint32_t s, Blend b) {
                 px::store(d, s);
                 return;
             }
-            const std::uint32_t ia = 255 - a;
-            d[0] = static_cast<std::uint8_t>(px::div255((s & 255) * a + d[0] * ia));
-            d[1] = static_cast<std::uint8_t>(px::div255(((s >> 8) & 255) * a + d[1] * ia));
-            d[2] = static_cast<std::uint8_t>(px::div255(((s >> 16) & 255) * a + d[2] * ia));
-            d[3] = static_cast<std::uint8_t>(a + px::div255(d[3] * ia));
+            px::store(d, px::over(s, px::load(d)));
             return;
         }
         case Blend::additive: {
@@ -121,6 +122,156 @@ struct Edge {
     }
     std::int64_t at(std::int64_t x, std::int64_t y) const { return a * x + b * y + c; }
 };
+
+// One axis-aligned rectangle's rows, for one blend mode (the mode is fixed per draw).
+struct RectJob {
+    Surface* s;
+    const RasterState* st;
+    int cx0, cx1, cy0, cy1;
+    std::uint32_t zq, tint;
+    const engine::Image* image;  // nullptr: solid tint
+    const px::BilinearTap* columns = nullptr;
+    float v1 = 0, dv = 0, y0 = 0;
+    bool useDepth;
+};
+
+#if defined(__SSE2__)
+// Four pixels at a time in 16-bit lanes: the same integer steps as lerpPacked and over, lane by
+// lane, so the pictures are the same as the one-pixel loop's.
+inline __m128i lerpLanes(__m128i a, __m128i b, __m128i w) {
+    const __m128i iw = _mm_sub_epi16(_mm_set1_epi16(256), w);
+    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(a, iw), _mm_mullo_epi16(b, w));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_set1_epi16(128)), 8);
+}
+inline __m128i overLanes(__m128i s, __m128i d) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+    const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    const __m128i opaque = _mm_or_si128(s, _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0));
+    __m128i x = _mm_add_epi16(_mm_mullo_epi16(opaque, a), _mm_mullo_epi16(d, ia));
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+inline __m128i weightLanes(std::uint32_t w0, std::uint32_t w1) {
+    const auto a = static_cast<short>(w0), b = static_cast<short>(w1);
+    return _mm_set_epi16(b, b, b, b, a, a, a, a);
+}
+
+// Per-draw column data for the four-pixel loop: source indices into the blended row and the
+// weights already spread over the lanes.
+struct WideColumns {
+    std::vector<std::uint32_t> left, right;
+    // Lane weights of pixels 4k, 4k + 1 (lo) and 4k + 2, 4k + 3 (hi), as stored vectors.
+    std::vector<std::array<std::int16_t, 8>> weightsLo, weightsHi;
+    void build(const px::BilinearTap* cols, int n, std::uint32_t first) {
+        left.resize(std::size_t(n));
+        right.resize(std::size_t(n));
+        for (int i = 0; i < n; ++i) {
+            left[i] = cols[i].off0 / 4 - first;
+            right[i] = cols[i].off1 / 4 - first;
+        }
+        weightsLo.resize(std::size_t(n / 4));
+        weightsHi.resize(std::size_t(n / 4));
+        for (int i = 0; i + 4 <= n; i += 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(weightsLo[i / 4].data()),
+                             weightLanes(cols[i].w, cols[i + 1].w));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(weightsHi[i / 4].data()),
+                             weightLanes(cols[i + 2].w, cols[i + 3].w));
+        }
+    }
+};
+
+// Alpha-blends pixels [0, n) of a row; returns how many it did (a multiple of four).
+int overRowWide(std::uint8_t* row, int n, const std::uint32_t* blended, const WideColumns* cols,
+                std::uint32_t solid) {
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i lo, hi;
+        if (blended) {
+            const std::uint32_t* l = cols->left.data() + i;
+            const std::uint32_t* r = cols->right.data() + i;
+            const __m128i a =
+                _mm_set_epi32(static_cast<int>(blended[l[3]]), static_cast<int>(blended[l[2]]),
+                              static_cast<int>(blended[l[1]]), static_cast<int>(blended[l[0]]));
+            const __m128i b =
+                _mm_set_epi32(static_cast<int>(blended[r[3]]), static_cast<int>(blended[r[2]]),
+                              static_cast<int>(blended[r[1]]), static_cast<int>(blended[r[0]]));
+            lo = lerpLanes(
+                _mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(cols->weightsLo[i / 4].data())));
+            hi = lerpLanes(
+                _mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(cols->weightsHi[i / 4].data())));
+        } else {
+            lo = hi = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(solid)), zero);
+        }
+        __m128i* p = reinterpret_cast<__m128i*>(row + std::size_t(i) * 4);
+        const __m128i d = _mm_loadu_si128(p);
+        lo = overLanes(lo, _mm_unpacklo_epi8(d, zero));
+        hi = overLanes(hi, _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(p, _mm_packus_epi16(lo, hi));
+    }
+    return i;
+}
+#endif
+
+template <Blend B>
+void rectRows(const RectJob& j) {
+    const bool white = j.tint == 0xFFFFFFFFu;
+    const engine::Image* im = j.image;
+    const int n = j.cx1 - j.cx0;
+    // The texels the columns read, blended between the two source rows once per row.
+    std::uint32_t first = 0, count = 0;
+    thread_local std::vector<std::uint32_t> blended;
+    if (im) {
+        first = std::min(j.columns[0].off0, j.columns[n - 1].off0) / 4;
+        const std::uint32_t last = std::max(j.columns[0].off1, j.columns[n - 1].off1) / 4;
+        count = last - first + 1;
+        blended.resize(count);
+    }
+    const std::size_t stride = im ? std::size_t(im->width) * 4 : 0;
+#if defined(__SSE2__)
+    // Textured with a white tint, or solid, without depth: four pixels at a time.
+    const bool wideOk = B == Blend::alpha && !j.useDepth && (!im || white);
+    thread_local WideColumns wide;
+    if (wideOk && im) wide.build(j.columns, n, first);
+#endif
+    for (int y = j.cy0; y < j.cy1; ++y) {
+        std::uint8_t* row = j.s->rgba + (std::size_t(y) * j.s->width + j.cx0) * 4;
+        std::uint32_t* drow =
+            j.useDepth ? j.s->depth + std::size_t(y) * j.s->width + j.cx0 : nullptr;
+        if (im) {
+            const float v = j.v1 + ((static_cast<float>(y) + 0.5f) - j.y0) * j.dv;
+            int f = px::texelFixed(1.0f - v, im->height);
+            if (!j.st->texture.bilinear) f = ((f + 128) >> 8) << 8;
+            const px::BilinearTap ty = px::bilinearTap(f, static_cast<int>(im->height));
+            const std::uint8_t* r0 = im->pixels.data() + (ty.off0 / 4) * stride + first * 4;
+            const std::uint8_t* r1 = im->pixels.data() + (ty.off1 / 4) * stride + first * 4;
+            for (std::uint32_t t = 0; t < count; ++t)
+                blended[t] = px::lerpPacked(px::load(r0 + t * 4), px::load(r1 + t * 4), ty.w);
+        }
+        int i = 0;
+#if defined(__SSE2__)
+        if constexpr (B == Blend::alpha) {
+            if (wideOk) i = overRowWide(row, n, im ? blended.data() : nullptr, &wide, j.tint);
+        }
+        row += std::size_t(i) * 4;
+#endif
+        for (; i < n; ++i, row += 4) {
+            if (drow) {
+                if (!depthPasses(j.st->depthTest, j.zq, drow[i])) continue;
+                if (j.st->depthWrite) drow[i] = j.zq;
+            }
+            std::uint32_t c = j.tint;
+            if (im) {
+                const px::BilinearTap& x = j.columns[i];
+                c = px::lerpPacked(blended[x.off0 / 4 - first], blended[x.off1 / 4 - first], x.w);
+                if (!white) c = px::modulate(c, j.tint);
+            }
+            blendPixel(row, c, B);
+        }
+    }
+}
 
 }  // namespace
 
@@ -239,37 +390,41 @@ void drawRect(Surface& s, const RasterState& st, float x0, float y0, float x1, f
         drawTriangle(s, st, a, c, d);
         return;
     }
-    // Column texel coordinates are the same on every row: work them out once.
-    thread_local std::vector<int> columns;
-    const float du = (u1 - u0) / (x1 - x0), dv = (v0 - v1) / (y1 - y0);
+    RectJob job;
+    job.s = &s;
+    job.st = &st;
+    job.cx0 = cx0, job.cx1 = cx1, job.cy0 = cy0, job.cy1 = cy1;
+    job.zq = zq;
+    job.tint = tint;
+    job.image = textured ? im : nullptr;
+    job.useDepth = s.depth && (st.depthTest != DepthTest::always || st.depthWrite);
     if (textured) {
+        // Column taps are the same on every row: work them out once.
+        thread_local std::vector<px::BilinearTap> columns;
         columns.resize(std::size_t(cx1 - cx0));
+        const float du = (u1 - u0) / (x1 - x0);
         for (int x = cx0; x < cx1; ++x) {
             const float u = u0 + ((static_cast<float>(x) + 0.5f) - x0) * du;
-            columns[x - cx0] = px::texelFixed(u, im->width);
+            int f = px::texelFixed(u, im->width);
+            // Nearest sampling is the bilinear tap rounded to a whole texel.
+            if (!st.texture.bilinear) f = ((f + 128) >> 8) << 8;
+            columns[x - cx0] = px::bilinearTap(f, static_cast<int>(im->width));
         }
+        job.columns = columns.data();
+        job.v1 = v1;
+        job.dv = (v0 - v1) / (y1 - y0);
+        job.y0 = y0;
     }
-    for (int y = cy0; y < cy1; ++y) {
-        std::uint8_t* row = s.rgba + (std::size_t(y) * s.width + cx0) * 4;
-        std::uint32_t* drow = s.depth ? s.depth + std::size_t(y) * s.width + cx0 : nullptr;
-        int fy = 0;
-        if (textured) {
-            const float v = v1 + ((static_cast<float>(y) + 0.5f) - y0) * dv;
-            fy = px::texelFixed(1.0f - v, im->height);
-        }
-        for (int i = 0; i < cx1 - cx0; ++i, row += 4) {
-            if (drow) {
-                if (!depthPasses(st.depthTest, zq, drow[i])) continue;
-                if (st.depthWrite) drow[i] = zq;
-            }
-            std::uint32_t c = tint;
-            if (textured) {
-                std::uint32_t t = st.texture.bilinear ? px::bilinear(*im, columns[i], fy)
-                                                      : px::nearest(*im, columns[i], fy);
-                c = tint == 0xFFFFFFFFu ? t : px::modulate(t, tint);
-            }
-            blendPixel(row, c, st.blend);
-        }
+    switch (st.blend) {
+        case Blend::opaque:
+            rectRows<Blend::opaque>(job);
+            break;
+        case Blend::alpha:
+            rectRows<Blend::alpha>(job);
+            break;
+        case Blend::additive:
+            rectRows<Blend::additive>(job);
+            break;
     }
 }
 
