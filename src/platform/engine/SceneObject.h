@@ -58,6 +58,12 @@ public:
     std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
     // Live components, in the order they were added.
     std::vector<Component*> components() const;
+    // Calls fn(Component&) for each live component in that order, without making a list.
+    template <class Fn>
+    void forEachComponent(Fn&& fn) const {
+        for (const auto& c : components_)
+            if (c && !c->dead_) fn(*c);
+    }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
