@@ -109,6 +109,7 @@ PointerEvent UiCamera::event(PointerEventKind kind, const TouchState* t) const {
 TouchState& UiCamera::touch(int id) {
     for (TouchState& t : touches_)
         if (t.id == id) return t;
+    if (touches_.size() == kMaxTouches) touches_.erase(touches_.begin());
     TouchState& t = touches_.emplace_back();
     t.id = id;
     return t;
@@ -253,6 +254,8 @@ UiCamera* UiCamera::find(engine::Engine& e) {
 }
 
 void UiCamera::awake() {
+    // Drag-and-drop items keep pointers to their touch: the list must not move.
+    touches_.reserve(kMaxTouches);
     inputCallback_ =
         engine().addFrameCallback(engine::FramePhase::Input, [this] { processInput(); });
 }

@@ -46,6 +46,8 @@ struct TouchState {
 // Objects destroyed meanwhile are skipped (handles read empty).
 class UiCamera : public engine::Component {
 public:
+    static constexpr std::size_t kMaxTouches = 16;
+
     float orthographicSize = 1.0f;  // half the screen height in world units
     float dragThreshold = 4.0f;     // pixels
     bool useMouse = true;
