@@ -120,7 +120,7 @@ void registerBootClasses(script::Registry& r, engine::Engine&) {
         .function<&LuaMgr::CallMethod>("CallMethod")
         .rawFunction("GetState", &pushState)
         .function<&LuaMgr::LuaGC>("LuaGC")
-        .function<&cxAfterSeconds, &cxAfterOperation>("LuaCxCoroutine")
+        .method<&cxAfterSeconds, &cxAfterOperation>("LuaCxCoroutine")
         .staticProperty<&luaMgrInstance, &setLuaMgrInstance>("gInstance")
         .staticReadOnly<&luaMgrInstance>("Instance")
         .end();

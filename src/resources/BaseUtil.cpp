@@ -319,12 +319,16 @@ std::string BaseUtil::md5(std::span<const std::uint8_t> data) {
 }
 
 std::string BaseUtil::md5file(const std::string& file) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO in the update directory would otherwise block the open for good.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) throw ResourceError("cannot open " + file + ": " + std::strerror(errno));
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        throw ResourceError("cannot read " + file + ": not a regular file");
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     constexpr std::size_t kChunk = 1 << 20;
     std::unique_ptr<unsigned char[]> buf(new unsigned char[kChunk]);

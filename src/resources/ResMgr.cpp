@@ -11,6 +11,7 @@
 #include "platform/engine/Shader.h"
 #include "resources/BaseUtil.h"
 #include "resources/ResourceError.h"
+#include "resources/SafeName.h"
 
 namespace resources {
 
@@ -178,6 +179,13 @@ const std::vector<std::string>& ResMgr::GetDps(const std::string& abName) {
 
 std::string ResMgr::GetSrcFilePath(const std::string& fileName, ResType resType) const {
     if (editorResources(resType)) return "Assets/" + resDir + "/" + fileName;
+    // Dependency names come from the manifest, which an update server supplies: a name that
+    // would leave the bundle directory is refused like the file helpers refuse one, and the
+    // empty path then fails the load.
+    if (std::string problem = fileNameProblem(fileName); !problem.empty()) {
+        engine().log().error("bundle name refused: \"" + fileName + "\" (" + problem + ")");
+        return {};
+    }
     if (_ExistsUpdate(fileName)) return BaseUtil::ResUpdateDataPath() + fileName;
     return BaseUtil::ResLocalDataPath() + fileName;
 }

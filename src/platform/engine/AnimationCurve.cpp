@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace engine {
 
@@ -10,9 +11,19 @@ namespace {
 bool earlier(const Keyframe& a, const Keyframe& b) {
     return a.time < b.time;
 }
+
+// Keys are ordered and searched by time: a NaN time breaks the ordering (a search then runs
+// past the keys), an infinite one makes every segment length infinite. Tangents may be
+// infinite (a step).
+void checkKey(const Keyframe& k) {
+    if (!std::isfinite(k.time) || !std::isfinite(k.value))
+        throw std::invalid_argument("animation curve keys need a finite time and value");
+}
 }  // namespace
 
 AnimationCurve AnimationCurve::linear(float t0, float v0, float t1, float v1) {
+    checkKey(Keyframe(t0, v0));
+    checkKey(Keyframe(t1, v1));
     float slope = t1 == t0 ? 0.0f : (v1 - v0) / (t1 - t0);
     return AnimationCurve{Keyframe(t0, v0, slope, slope), Keyframe(t1, v1, slope, slope)};
 }
@@ -27,7 +38,8 @@ AnimationCurve AnimationCurve::easeInOut(float t0, float v0, float t1, float v1)
 
 float AnimationCurve::evaluate(float time) const {
     if (keys_.empty()) return 0.0f;
-    if (time <= keys_.front().time) return keys_.front().value;
+    // Written so that a NaN time takes the first branch: no key search runs on it.
+    if (!(time > keys_.front().time)) return keys_.front().value;
     if (time >= keys_.back().time) return keys_.back().value;
     // First key strictly after `time`; its predecessor starts the segment.
     auto next = std::upper_bound(keys_.begin(), keys_.end(), time,
@@ -53,6 +65,7 @@ int AnimationCurve::findTime(float time) const {
 }
 
 int AnimationCurve::addKey(const Keyframe& key) {
+    checkKey(key);
     if (findTime(key.time) >= 0) return -1;
     auto it = std::upper_bound(keys_.begin(), keys_.end(), key, earlier);
     it = keys_.insert(it, key);
@@ -61,6 +74,7 @@ int AnimationCurve::addKey(const Keyframe& key) {
 
 int AnimationCurve::moveKey(int index, const Keyframe& key) {
     if (index < 0 || index >= length()) return -1;
+    checkKey(key);
     int clash = findTime(key.time);
     if (clash >= 0 && clash != index) return -1;
     keys_.erase(keys_.begin() + index);
@@ -74,6 +88,7 @@ bool AnimationCurve::removeKey(int index) {
 }
 
 void AnimationCurve::setKeys(std::vector<Keyframe> keys) {
+    for (const Keyframe& k : keys) checkKey(k);
     std::stable_sort(keys.begin(), keys.end(), earlier);
     auto last = std::unique(keys.begin(), keys.end(),
                             [](const Keyframe& a, const Keyframe& b) { return a.time == b.time; });

@@ -25,6 +25,8 @@ struct Keyframe {
     constexpr bool operator==(const Keyframe&) const = default;
 };
 
+// Every key has a finite time and value: the functions that take keys throw
+// std::invalid_argument for others and leave the curve unchanged.
 class AnimationCurve {
 public:
     AnimationCurve() = default;

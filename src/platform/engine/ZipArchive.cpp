@@ -39,7 +39,9 @@ namespace {
 // One read of the whole file: bundles are small, and libzip's buffered seeks and reads on a
 // file cost more than the copy. The archive then never depends on the file staying as it was.
 std::optional<Bytes> readWholeFile(const std::string& path, std::string& error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK opening a FIFO waits for a writer, forever; the mode test below then
+    // refuses it. Reads of a regular file ignore the flag.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = "cannot open bundle file '" + path + "': " + std::strerror(errno);
         return std::nullopt;

@@ -104,14 +104,47 @@ inline C* self(lua_State* L, int& status) {
     return p;
 }
 
-// Calls F with the script arguments. Returns the result count or a BindStatus.
-template <auto F>
+// The class a free function registered as a method of class Owner takes as its object: its
+// first parameter when that is a pointer to Owner or one of Owner's bases, else void.
+template <class Owner, class Args>
+constexpr auto selfParameter() {
+    if constexpr (std::is_void_v<Owner> || std::tuple_size_v<Args> == 0) {
+        return std::type_identity<void>{};
+    } else {
+        using A0 = Decay<std::tuple_element_t<0, Args>>;
+        if constexpr (std::is_pointer_v<A0>) {
+            using C = std::remove_cv_t<std::remove_pointer_t<A0>>;
+            if constexpr (std::is_class_v<C> && std::is_base_of_v<C, Owner>)
+                return std::type_identity<C>{};
+            else
+                return std::type_identity<void>{};
+        } else {
+            return std::type_identity<void>{};
+        }
+    }
+}
+
+template <auto F, class Owner>
+constexpr bool kTakesObject =
+    std::is_void_v<typename Sig<decltype(F)>::Class> &&
+    !std::is_void_v<
+        typename decltype(selfParameter<Owner, typename Sig<decltype(F)>::Args>())::type>;
+
+// Calls F with the script arguments. Returns the result count or a BindStatus. A free
+// function registered as a method of Owner (its first parameter an Owner*) gets the same
+// check of its object as a member: nil, a destroyed object or another class is refused.
+template <auto F, class Owner = void>
 int invoke(lua_State* L) noexcept {
     using S = Sig<decltype(F)>;
     using Args = typename S::Args;
     using Seq = std::make_index_sequence<std::tuple_size_v<Args>>;
     try {
         if constexpr (std::is_void_v<typename S::Class>) {
+            using C = typename decltype(selfParameter<Owner, Args>())::type;
+            if constexpr (!std::is_void_v<C>) {
+                int status = 0;
+                if (!self<C>(L, status)) return status;
+            }
             return readAndCall<typename S::Ret, Args>(
                 L, 1,
                 [](auto&&... a) -> decltype(auto) { return F(std::forward<decltype(a)>(a)...); },
@@ -144,10 +177,10 @@ constexpr int arityOf() {
 }
 
 // One overload of a multi-overload entry: the argument count must match exactly.
-template <auto F>
+template <auto F, class Owner = void>
 int tryOverload(lua_State* L) noexcept {
     if (lua_gettop(L) != arityOf<F>()) return kBadArguments;
-    return invoke<F>(L);
+    return invoke<F, Owner>(L);
 }
 
 template <class T, class... A>
@@ -171,12 +204,12 @@ int constructInPlace(lua_State* L) noexcept {
 [[noreturn]] void raiseStatus(lua_State* L, int status);
 
 // A bound single-overload function: the status check is the only cost over a hand-written one.
-template <auto F>
+template <auto F, class Owner = void>
 int bound(lua_State* L) {
 #ifndef NDEBUG
     const int top = lua_gettop(L);
 #endif
-    int n = detail::invoke<F>(L);
+    int n = detail::invoke<F, Owner>(L);
     if (n < 0) raiseStatus(L, n);
     // The arguments stay as they were; only the results are added.
     assert(lua_gettop(L) == top + n && "binding left the Lua stack unbalanced");

@@ -1,6 +1,8 @@
 // Script delegates, their cache, the factory registry and the script-facing bridge functions.
 #include "platform/script/Delegate.h"
 
+#include <cstdlib>
+
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
@@ -48,17 +50,27 @@ std::map<std::string, DelegateFactory>& delegateFactories(lua_State* L) {
 
 namespace {
 
+[[noreturn]] void raiseInvalid(lua_State* L, const std::string& method) {
+    {
+        std::string text = "invalid arguments to method: " + method;
+        lua_pushlstring(L, text.data(), text.size());
+    }  // no C++ object may be alive across the error's longjmp
+    lua_error(L);
+    std::abort();
+}
+
+// A callback's function is a script function (or nil for the no-op) and its self, when given,
+// a script table: anything else would later be called back with nil in its place.
+bool validCallbackArgs(lua_State* L, int funcIdx, int selfIdx) {
+    if (!lua_isnoneornil(L, funcIdx) && !lua_isfunction(L, funcIdx)) return false;
+    return lua_isnoneornil(L, selfIdx) || lua_istable(L, selfIdx);
+}
+
 // A callback type's constructor: (func[, self]). Upvalue: its DelegateFactory.
 int construct(lua_State* L) {
     auto* f = static_cast<const DelegateFactory*>(lua_touserdata(L, lua_upvalueindex(1)));
     bool withSelf = lua_gettop(L) >= 2 && !lua_isnil(L, 2);
-    if (!lua_isnoneornil(L, 1) && !lua_isfunction(L, 1)) {
-        {
-            std::string text = "invalid arguments to method: " + f->name;
-            lua_pushlstring(L, text.data(), text.size());
-        }  // no C++ object may be alive across the error's longjmp
-        lua_error(L);
-    }
+    if (!validCallbackArgs(L, 1, 2)) raiseInvalid(L, f->name);
     return f->create(L, 1, 2, withSelf);
 }
 
@@ -85,6 +97,7 @@ int createDelegateFn(lua_State* L) {
         lua_error(L);
     }
     bool withSelf = lua_gettop(L) >= 3 && !lua_isnil(L, 3);
+    if (!validCallbackArgs(L, 2, 3)) raiseInvalid(L, "CreateDelegate");
     return f->create(L, 2, 3, withSelf);
 }
 

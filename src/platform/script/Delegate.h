@@ -13,7 +13,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/script/Registry.h"
@@ -258,6 +260,15 @@ D* delegateArg(lua_State* L, int i) {
     return toPointer<D>(L, i);
 }
 
+template <class R>
+constexpr bool kTableResult = false;
+template <class K, class V>
+constexpr bool kTableResult<std::map<K, V>> = true;
+template <class K, class V>
+constexpr bool kTableResult<std::unordered_map<K, V>> = true;
+template <class E>
+constexpr bool kTableResult<std::vector<E>> = !std::is_same_v<E, std::uint8_t>;
+
 template <class R, class... A>
 struct DelegateOps {
     using D = Delegate<R(A...)>;
@@ -297,7 +308,16 @@ struct DelegateOps {
     }
     static bool eq(const D& a, const D& b) { return a == b; }
     static std::size_t count(const D& d) { return d.size(); }
-    static R call(const D& d, A... args) { return d(args...); }
+    // A result that crosses as a table is nil when the no-op callback makes it: its zero value
+    // is the empty reference, not an empty table.
+    static auto call(const D& d, A... args) {
+        if constexpr (kTableResult<R>) {
+            if (d == D::noop()) return std::optional<R>();
+            return std::optional<R>(d(args...));
+        } else {
+            return d(args...);
+        }
+    }
 
     // Factory: (func or nil, self or nil, withSelf).
     static int create(lua_State* L, int funcIdx, int selfIdx, bool withSelf) {

@@ -20,6 +20,7 @@
 #include "platform/engine/Vector4.h"
 #include "platform/script/AssetBindings.h"
 #include "platform/script/State.h"
+#include "platform/script/WaitScheduler.h"
 
 namespace script {
 
@@ -392,8 +393,27 @@ engine::Object* anyObject(lua_State* L, int idx) {
     return p ? reinterpret_cast<engine::Object*>(static_cast<char*>(p) - b->cls->fromObject)
              : nullptr;
 }
+// The script host component (the one running the script waits) disposes the state when it
+// goes, and its scene object carries the managers that live for the whole process: destroying
+// either (or an ancestor) from a script would free what the running call stands on.
+bool hostsScripts(lua_State* L, engine::Object& o) {
+    StateCore* core = StateCore::of(L);
+    Component* host = core->owner ? core->owner->waits().host() : nullptr;
+    if (!host) return false;
+    SceneObject& hostObject = host->sceneObject();
+    if (auto* c = dynamic_cast<Component*>(&o)) return &c->sceneObject() == &hostObject;
+    if (auto* so = dynamic_cast<SceneObject*>(&o))
+        for (Transform* t = &hostObject.transform(); t; t = t->parent())
+            if (&t->sceneObject() == so) return true;
+    return false;
+}
+
+constexpr const char* kHostNotDestroyed =
+    "the script host's object and its components cannot be destroyed by a script";
+
 int engineDestroy(lua_State* L) {
     engine::Object* o = anyObject(L, 1);
+    if (o && hostsScripts(L, *o)) raiseError(L, kHostNotDestroyed);
     int status = 0;
     if (o) {
         try {
@@ -408,6 +428,7 @@ int engineDestroy(lua_State* L) {
 }
 int engineDestroyImmediate(lua_State* L) {
     engine::Object* o = anyObject(L, 1);
+    if (o && hostsScripts(L, *o)) raiseError(L, kHostNotDestroyed);
     int status = 0;
     if (o) {
         try {

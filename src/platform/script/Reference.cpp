@@ -65,6 +65,57 @@ int protectedCall(lua_State* L, int nargs, int nresults, int handlerIndex) {
     throw LuaError(message);
 }
 
+namespace {
+int getTableStep(lua_State* L) {
+    lua_gettable(L, 1);
+    return 1;
+}
+int setTableStep(lua_State* L) {
+    lua_settable(L, 1);
+    return 0;
+}
+// Runs `step` over the `n` values on top (moved into the call); on an error resets to `base`
+// and throws.
+void protectedStep(lua_State* L, lua_CFunction step, int n, int results, int base) {
+    lua_pushcfunction(L, step);
+    lua_insert(L, -n - 1);
+    if (lua_pcall(L, n, results, 0) == 0) return;
+    std::string message = lua_isstring(L, -1) ? lua_tostring(L, -1) : "error in a metamethod";
+    lua_settop(L, base);
+    throw LuaError(message);
+}
+}  // namespace
+
+namespace {
+// A table without a metatable runs no metamethod: no protected call is needed.
+bool plainTable(lua_State* L, int idx) {
+    if (lua_type(L, idx) != LUA_TTABLE) return false;
+    if (!lua_getmetatable(L, idx)) return true;
+    lua_pop(L, 1);
+    return false;
+}
+}  // namespace
+
+void getTableOrThrow(lua_State* L, int base) {
+    if (plainTable(L, -2)) {
+        lua_rawget(L, -2);
+        return;
+    }
+    lua_pushvalue(L, -2);
+    lua_insert(L, -2);  // t t k
+    protectedStep(L, &getTableStep, 2, 1, base);
+}
+
+void setTableOrThrow(lua_State* L, int base) {
+    if (plainTable(L, -3)) {
+        lua_rawset(L, -3);
+        return;
+    }
+    lua_pushvalue(L, -3);
+    lua_insert(L, -3);  // t t k v
+    protectedStep(L, &setTableStep, 3, 0, base);
+}
+
 void throwCallError(lua_State* L) {
     std::string message =
         lua_tostring(L, -1) ? lua_tostring(L, -1) : "(error object is not a string)";
@@ -106,9 +157,10 @@ Value TableRef::get(const Value& key) const {
     lua_State* L = state();
     if (!L) return Value();
     StackGuard guard(L);
+    const int base = lua_gettop(L);
     push(L);
     key.push(L);
-    lua_gettable(L, -2);
+    getTableOrThrow(L, base);
     Value v = Value::from(L, -1);
     lua_pop(L, 2);
     return v;
@@ -118,9 +170,10 @@ FunctionRef TableRef::getFunction(std::string_view name) const {
     lua_State* L = state();
     if (!L) return FunctionRef();
     StackGuard guard(L);
+    const int base = lua_gettop(L);
     push(L);
     lua_pushlstring(L, name.data(), name.size());
-    lua_gettable(L, -2);
+    getTableOrThrow(L, base);
     FunctionRef f;
     if (lua_isfunction(L, -1)) f = FunctionRef(L, -1);
     lua_pop(L, 2);
@@ -152,10 +205,11 @@ void TableRef::set(std::string_view key, const Value& value) const {
     lua_State* L = state();
     if (!L) return;
     StackGuard guard(L);
+    const int base = lua_gettop(L);
     push(L);
     lua_pushlstring(L, key.data(), key.size());
     value.push(L);
-    lua_settable(L, -3);
+    setTableOrThrow(L, base);
     lua_pop(L, 1);
 }
 

@@ -50,6 +50,14 @@ protected:
 // stack index just below the results (the handler's slot) or throws LuaError.
 int protectedCall(lua_State* L, int nargs, int nresults, int handlerIndex);
 
+// t[k] with the table at -2 and the key on top: replaces the key with the value. A metamethod
+// that raises resets the stack to `base` and throws LuaError, so no script error unwinds
+// through the C++ frames of the caller.
+void getTableOrThrow(lua_State* L, int base);
+// t[k] = v with the table at -3, the key at -2 and the value on top: pops the key and the
+// value, as lua_settable does; errors as getTableOrThrow.
+void setTableOrThrow(lua_State* L, int base);
+
 // A script function handle.
 class FunctionRef : public Reference {
 public:
@@ -140,9 +148,10 @@ T TableRef::get(std::string_view key) const {
     lua_State* L = state();
     if (!L) return T{};
     StackGuard guard(L);
+    const int base = lua_gettop(L);
     push(L);
     lua_pushlstring(L, key.data(), key.size());
-    lua_gettable(L, -2);
+    getTableOrThrow(L, base);
     typename Stack<Decay<T>>::Holder h{};
     T r{};
     if (Stack<Decay<T>>::get(L, -1, h)) r = Stack<Decay<T>>::unwrap(h);

@@ -12,12 +12,33 @@ namespace {
 
 // --- Metamethods shared by every class.
 
+// The one userdata kept for an engine object stays cached while the object lives, so only a
+// script calling __gc itself reaches a cached one: the cache must then forget it.
+void forgetCachedBox(lua_State* L, Box* b) {
+    engine::Object* o = static_cast<engine::Ref<engine::Object>*>(b->storage())->get();
+    if (!o) return;
+    auto& cache = StateCore::of(L)->objectCache;
+    auto it = cache.find(o->instanceId());
+    if (it == cache.end()) return;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, it->second);
+    const bool same = lua_touserdata(L, -1) == b;
+    lua_pop(L, 1);
+    if (!same) return;
+    luaL_unref(L, LUA_REGISTRYINDEX, it->second);
+    cache.erase(it);
+}
+
 int boxGc(lua_State* L) {
     Box* b = toBox(L, 1);
     if (!b) return 0;
+    if (b->weak) forgetCachedBox(L, b);
     BoxSet::erase(b);
     if (b->destroy) b->destroy(b);
+    // A script can call __gc itself (getmetatable(obj).__gc(obj)) and keep using the object:
+    // it then reads as a destroyed one instead of the freed payload.
     b->destroy = nullptr;
+    b->ptr = nullptr;
+    b->weak = false;
     return 0;
 }
 
@@ -88,9 +109,8 @@ int indexDispatch(lua_State* L) {
 
 void pushNoMemberMessage(lua_State* L, const ClassRuntime* rt, bool readOnly) {
     std::string key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : "?";
-    std::string text = readOnly
-                           ? "attempt to set read-only variable " + rt->cls->fullName + "." + key
-                           : "attempt to set unknown member " + rt->cls->fullName + "." + key;
+    std::string text = readOnly ? "attempt to set read-only variable " + rt->path + "." + key
+                                : "attempt to set unknown member " + rt->path + "." + key;
     lua_pushlstring(L, text.data(), text.size());
 }
 
@@ -305,6 +325,7 @@ void Registry::finish(ClassDraft& d) {
     ClassInfo* info = d.info;
     auto rtOwned = std::make_unique<ClassRuntime>();
     ClassRuntime* rt = rtOwned.get();
+    rt->path = d.path;
     if (info) {
         info->name = lastSegment(d.path);
         info->fullName = d.path;

@@ -7,6 +7,7 @@
 //         .base<engine::Component>()               // register the base first
 //         .function<&NetMgr::TcpConnect>("TcpConnect")          // member or static
 //         .function<&Tools::Scale2, &Tools::Scale3>("Scale")    // overloads, tried in order
+//         .method<&netMgrExtra>("Extra")           // free function taking NetMgr* first
 //         .variable<&NetMgr::nPort>("nPort")                     // public field
 //         .readOnly<&NetMgr::Instance>("Instance")               // getter only
 //         .property<&NetMgr::getUrl, &NetMgr::setUrl>("strServerUrl")
@@ -115,12 +116,18 @@ public:
     }
     template <auto... F>
     ClassBuilder& function(const char* name, const char* doc = nullptr) {
-        ClassDraft::Function f{name, {}, sizeof...(F) == 1, docText(doc)};
-        if constexpr (sizeof...(F) == 1)
-            f.overloads = {&bound<F>...};
-        else
-            f.overloads = {&overloadEntry<F>...};
-        d_.functions.push_back(std::move(f));
+        addFunction<void, F...>(name, doc);
+        return *this;
+    }
+    // A member written as a free function taking the object first (`Foo*`, for members the
+    // class itself lacks): the object is checked as a member's is, so nil, a destroyed object
+    // or another class raises instead of reaching the function. A static function whose
+    // `Foo*` may be nil stays a `function`.
+    template <auto... F>
+    ClassBuilder& method(const char* name, const char* doc = nullptr) {
+        static_assert((detail::kTakesObject<F, T> && ...),
+                      "method<> takes free functions whose first parameter is a T*");
+        addFunction<T, F...>(name, doc);
         return *this;
     }
     // A function written against the Lua C API, for the rare member no signature fits.
@@ -168,7 +175,7 @@ public:
     // A New overload made by a function returning the object (by value or unique_ptr).
     template <auto F>
     ClassBuilder& factory() {
-        d_.constructors.push_back(&overloadEntry<F>);
+        d_.constructors.push_back(&detail::tryOverload<F>);
         return *this;
     }
     // Any other metamethod ("__add", "__lt", "__call"...), bound like a function.
@@ -190,9 +197,18 @@ public:
     Registry& end();
 
 private:
-    template <auto F>
+    template <auto F, class Owner>
     static int overloadEntry(lua_State* L) noexcept {
-        return detail::tryOverload<F>(L);
+        return detail::tryOverload<F, Owner>(L);
+    }
+    template <class Owner, auto... F>
+    void addFunction(const char* name, const char* doc) {
+        ClassDraft::Function f{name, {}, sizeof...(F) == 1, docText(doc)};
+        if constexpr (sizeof...(F) == 1)
+            f.overloads = {&bound<F, Owner>...};
+        else
+            f.overloads = {&overloadEntry<F, Owner>...};
+        d_.functions.push_back(std::move(f));
     }
     template <class... A>
     static int ctorEntry(lua_State* L) noexcept {

@@ -212,6 +212,7 @@ std::vector<Value> State::doBuffer(const Bytes& bytes, std::string_view chunkNam
 }
 
 void pushPath(lua_State* L, std::string_view path) {
+    const int base = lua_gettop(L);
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -224,7 +225,7 @@ void pushPath(lua_State* L, std::string_view path) {
         }
         std::string_view part = path.substr(start, dot - start);
         lua_pushlstring(L, part.data(), part.size());
-        lua_gettable(L, -2);
+        getTableOrThrow(L, base);
         lua_remove(L, -2);
         start = dot + 1;
     }

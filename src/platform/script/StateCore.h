@@ -90,10 +90,11 @@ struct ClassRuntime {
     };
     ClassRuntime();
     ~ClassRuntime();
-    const ClassInfo* cls = nullptr;
-    int metatableRef = kNoRef;  // instances
-    int tableRef = kNoRef;      // the script-visible class table
-    int gettersRef = kNoRef;    // name -> getter, also anchors the interned names used as keys
+    const ClassInfo* cls = nullptr;  // nullptr for library tables
+    std::string path;                // dotted script path, "Tavrin.NetMgr" or "Clock"
+    int metatableRef = kNoRef;       // instances
+    int tableRef = kNoRef;           // the script-visible class table
+    int gettersRef = kNoRef;         // name -> getter, also anchors the interned names used as keys
     int settersRef = kNoRef;
     PtrMap<Var> vars;     // instance variables by interned name
     PtrMap<Var> statics;  // class variables by interned name
