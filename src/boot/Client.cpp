@@ -11,9 +11,12 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/gui/GuiFields.h"
+#include "platform/gui/UiCamera.h"
 #include "platform/natives/CrashReporter.h"
 #include "platform/tween/TweenManager.h"
 #include "resources/ResMgrSettings.h"
+#include "ui/UiFields.h"
 
 namespace boot {
 
@@ -30,6 +33,8 @@ void setUp(engine::Engine& e, const ClientConfig& config) {
     app.setTemporaryCacheDir(config.cacheDir);
     resources::ResMgrSettings::FillEngineSettings(app);
     e.clock().setMode(config.realtime ? engine::ClockMode::RealTime : engine::ClockMode::FixedStep);
+    gui::registerFields(e.fields());
+    ui::registerFields(e.fields());
 }
 
 // Runs what is left of the frame or time budget after the first frame. Without a limit, runs
@@ -61,7 +66,7 @@ int runClient(const ClientConfig& config) {
 
     Main* boot = nullptr;
     e.scenes().registerScene(kFirstScene, [&](engine::Engine& eng, engine::Scene&) {
-        eng.createObject("UI Root");
+        gui::createUiRoot(eng);
         boot = &eng.createObject("Main").addComponent<Main>();
         boot->services.crashReporter = &crashReporter;
         boot->services.crashReporterAppId = config.crashReporterAppId;

@@ -59,10 +59,14 @@ public:
     // Live components, in the order they were added.
     std::vector<Component*> components() const;
     // Calls fn(Component&) for each live component in that order, without making a list.
+    // Components added by fn are not visited; fn may add or destroy components.
     template <class Fn>
     void forEachComponent(Fn&& fn) const {
-        for (const auto& c : components_)
+        const std::size_t n = components_.size();
+        for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
+            Component* c = components_[i].get();
             if (c && !c->dead_) fn(*c);
+        }
     }
 
     bool activeSelf() const { return activeSelf_; }

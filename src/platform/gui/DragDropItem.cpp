@@ -20,7 +20,8 @@ void DragDropItem::onPointerEvent(const PointerEvent& e) {
             pressed_ = e.state;
             if (e.state) {
                 camera_ = e.camera;
-                touch_ = e.camera ? e.camera->currentTouch() : nullptr;
+                hasTouch_ = e.camera != nullptr;
+                touchId_ = e.touchId;
             }
             break;
         case PointerEventKind::DragStart:
@@ -41,8 +42,14 @@ void DragDropItem::setHitBoxEnabled(bool on) {
     if (HitBox* box = sceneObject().getComponent<HitBox>()) box->setEnabled(on);
 }
 
-void DragDropItem::adopt(TouchState* t, UiCamera* c) {
-    touch_ = t;
+TouchState* DragDropItem::touch() const {
+    UiCamera* c = camera_.get();
+    return c && hasTouch_ ? c->findTouch(touchId_) : nullptr;
+}
+
+void DragDropItem::adopt(int touchId, UiCamera* c) {
+    touchId_ = touchId;
+    hasTouch_ = c != nullptr;
     camera_ = c;
     pressed_ = true;
     dragging_ = true;
@@ -67,19 +74,19 @@ void DragDropItem::startDragging() {
     if (ButtonColor* colour = copy.getComponent<ButtonColor>())
         if (const ButtonColor* mine = self.getComponent<ButtonColor>())
             colour->defaultColor = mine->defaultColor;
-    if (touch_ && touch_->pressed.get() == &self)
-        touch_->current = touch_->pressed = touch_->dragged = touch_->last = copy;
+    if (TouchState* t = touch(); t && t->pressed.get() == &self)
+        t->current = t->pressed = t->dragged = t->last = copy;
     if (DragDropItem* item = copy.getComponent<DragDropItem>()) {
-        item->adopt(touch_, camera_);
+        item->adopt(touchId_, camera_.get());
         item->onDragDropStart();
     }
-    touch_ = nullptr;
-    if (camera_) {
+    hasTouch_ = false;
+    if (UiCamera* c = camera_.get()) {
         PointerEvent release;
         release.kind = PointerEventKind::Press;
-        camera_->notify(&self, release);
+        c->notify(&self, release);
         release.kind = PointerEventKind::Hover;
-        camera_->notify(&self, release);
+        c->notify(&self, release);
     }
 }
 
@@ -98,7 +105,7 @@ void DragDropItem::onDragDropEnd() {
     setHitBoxEnabled(true);
     if (Widget* w = sceneObject().getComponent<Widget>()) w->setDepth(w->depth() - 100);
     if (copy_) engine().destroy(sceneObject());
-    touch_ = nullptr;
+    hasTouch_ = false;
 }
 
 }  // namespace gui

@@ -3,6 +3,7 @@
 
 #include "platform/engine/Color.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
 #include "platform/engine/Vector2.h"
 #include "platform/gui/PointerHandler.h"
 #include "platform/gui/UiCamera.h"
@@ -27,8 +28,8 @@ public:
     bool isPressed() const { return pressed_; }
     bool isDragging() const { return dragging_; }
     // The touch that holds the item (nullptr when none) and the camera routing it.
-    TouchState* touch() const { return touch_; }
-    UiCamera* camera() const { return camera_; }
+    TouchState* touch() const;
+    UiCamera* camera() const { return camera_.get(); }
     // Copies made by clone-on-drag remember that they are copies; their end step removes them.
     bool isCopy() const { return copy_; }
 
@@ -45,12 +46,14 @@ public:
 
 protected:
     // Takes over a touch for a copy: pressed, dragging, the same touch and camera.
-    void adopt(TouchState* touch, UiCamera* camera);
+    void adopt(int touchId, UiCamera* camera);
     void setHitBoxEnabled(bool on);
 
 private:
-    TouchState* touch_ = nullptr;
-    UiCamera* camera_ = nullptr;
+    // The touch is looked up by id each time: the camera may go, and its list may change.
+    engine::Ref<UiCamera> camera_;
+    int touchId_ = 0;
+    bool hasTouch_ = false;
     bool pressed_ = false;
     bool dragging_ = false;
     bool copy_ = false;

@@ -11,6 +11,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/gui/HitBox.h"
 #include "platform/gui/Panel.h"
+#include "platform/gui/Root.h"
 #include "platform/gui/Widget.h"
 
 namespace gui {
@@ -104,6 +105,12 @@ PointerEvent UiCamera::event(PointerEventKind kind, const TouchState* t) const {
         e.touchId = t->id;
     }
     return e;
+}
+
+TouchState* UiCamera::findTouch(int id) {
+    for (TouchState& t : touches_)
+        if (t.id == id) return &t;
+    return nullptr;
 }
 
 TouchState& UiCamera::touch(int id) {
@@ -254,8 +261,6 @@ UiCamera* UiCamera::find(engine::Engine& e) {
 }
 
 void UiCamera::awake() {
-    // Drag-and-drop items keep pointers to their touch: the list must not move.
-    touches_.reserve(kMaxTouches);
     inputCallback_ =
         engine().addFrameCallback(engine::FramePhase::Input, [this] { processInput(); });
 }
@@ -263,6 +268,15 @@ void UiCamera::awake() {
 void UiCamera::onDestroy() {
     if (inputCallback_) engine().removeFrameCallback(inputCallback_);
     inputCallback_ = 0;
+}
+
+engine::SceneObject& createUiRoot(engine::Engine& e) {
+    engine::SceneObject& root = e.createObject("UI Root");
+    root.addComponent<Root>();
+    engine::SceneObject& camera = e.createObject("Camera");
+    camera.transform().setParent(&root.transform(), false);
+    camera.addComponent<UiCamera>();
+    return root;
 }
 
 }  // namespace gui

@@ -64,6 +64,8 @@ public:
     // The touch being routed (nullptr outside routing); its fields may be rewired by handlers.
     TouchState* currentTouch() { return currentTouch_; }
     const std::vector<TouchState>& touches() const { return touches_; }
+    // The touch of that id (a finger id, or -1 for the mouse), or nullptr.
+    TouchState* findTouch(int id);
     engine::SceneObject* selectedObject() const { return selected_.get(); }
     engine::SceneObject* hoveredObject() const { return hovered_.get(); }
 
@@ -102,5 +104,9 @@ private:
     DrawListBuilder builder_;
     int inputCallback_ = 0;
 };
+
+// The scene object "UI Root" with its Root and a child "Camera" holding the UI camera, in the
+// scene objects are being made in.
+engine::SceneObject& createUiRoot(engine::Engine& engine);
 
 }  // namespace gui
