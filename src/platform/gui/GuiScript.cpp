@@ -33,6 +33,7 @@ void registerScriptClasses(script::Registry& r) {
     registerCenterOnChild(r);
     registerInputField(r);
     registerBounds(r);
+    registerPointer(r);
 }
 
 }  // namespace gui

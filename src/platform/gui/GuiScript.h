@@ -34,5 +34,6 @@ void registerWrapContent(script::Registry& registry);
 void registerCenterOnChild(script::Registry& registry);
 void registerInputField(script::Registry& registry);
 void registerBounds(script::Registry& registry);
+void registerPointer(script::Registry& registry);
 
 }  // namespace gui

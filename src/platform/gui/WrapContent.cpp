@@ -21,7 +21,8 @@ bool WrapContent::horizontal() const {
 }
 
 int WrapContent::realIndexOf(float along) const {
-    return static_cast<int>(std::lround(along / float(itemSize)));
+    const float r = itemSize > 0 ? along / float(itemSize) : 0.0f;
+    return std::isfinite(r) && std::abs(r) < 1e9f ? static_cast<int>(std::lround(r)) : 0;
 }
 
 void WrapContent::sortBasedOnScrollMovement() {
