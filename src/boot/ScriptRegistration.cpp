@@ -13,6 +13,7 @@
 #include "platform/gui/GuiScript.h"
 #include "platform/script/EngineBindings.h"
 #include "platform/script/Registry.h"
+#include "platform/render/RenderScript.h"
 #include "platform/script/State.h"
 #include "platform/tween/TweenManager.h"
 #include "platform/tween/TweenScript.h"
@@ -20,6 +21,7 @@
 #include "sdk/SdkScript.h"
 #include "ui/UiScript.h"
 #include "util/UtilScript.h"
+#include "world/WorldScript.h"
 
 namespace boot {
 
@@ -44,6 +46,7 @@ void withoutEngine(script::Registry& r, engine::Engine&) {
 const ScriptRegistration kRegistrations[] = {
     {"engine", &registerEngine},
     {"tween", &registerTweening},
+    {"render", &withoutEngine<render::registerScriptClasses>},
     {"boot", &registerBootClasses},
     {"util", &withoutEngine<util::registerScriptClasses>},
     {"resources", &withoutEngine<resources::registerScriptClasses>},
@@ -51,6 +54,7 @@ const ScriptRegistration kRegistrations[] = {
     {"sdk", &withoutEngine<sdk::registerScriptClasses>},
     {"gui", &withoutEngine<gui::registerScriptClasses>},
     {"ui", &withoutEngine<ui::registerScriptClasses>},
+    {"world", &withoutEngine<world::registerScriptClasses>},
 };
 
 }  // namespace

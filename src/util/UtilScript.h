@@ -10,4 +10,7 @@ namespace util {
 // One registration for the whole Util2 table: a second library() call would replace it.
 void registerScriptClasses(script::Registry& registry);
 
+// Util2Script.cpp.
+void registerUtil2(script::Registry& registry);
+
 }  // namespace util

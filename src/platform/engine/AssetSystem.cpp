@@ -66,8 +66,10 @@ AssetBundle* AssetSystem::open(std::string source, std::string name,
         new AssetBundle(*this, std::move(source), std::move(archive), std::move(index)));
     bundle->setName(std::move(name));
     registry().add(*bundle);
-    bundles_.push_back(std::move(bundle));
-    return bundles_.back().get();
+    AssetBundle* raw = bundle.get();
+    raw->place_ = bundles_.insert(bundles_.end(), std::move(bundle));
+    raw->listed_ = true;
+    return raw;
 }
 
 AssetBundle* AssetSystem::loadFromFile(const std::string& path, std::string* reason) {
@@ -216,9 +218,9 @@ bool AssetSystem::destroyObject(Object& object) {
 void AssetSystem::remove(AssetBundle& bundle, bool destroyTakenAssets) {
     if (destroyTakenAssets)
         for (const Ref<Asset>& ref : bundle.takenAssets()) destroy(*ref);
-    auto it = std::find_if(bundles_.begin(), bundles_.end(),
-                           [&](const auto& b) { return b.get() == &bundle; });
-    if (it != bundles_.end()) bundles_.erase(it);
+    if (!bundle.listed_ || &bundle.system() != this) return;
+    bundle.listed_ = false;
+    bundles_.erase(bundle.place_);  // destroys the bundle
 }
 
 Shader* AssetSystem::findShader(std::string_view programName) const {

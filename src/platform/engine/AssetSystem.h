@@ -89,7 +89,9 @@ private:
     Engine& engine_;
     int frameCallback_ = 0;
     std::function<void(const std::string&)> warn_;
-    std::vector<std::unique_ptr<AssetBundle>> bundles_;
+    // Loaded bundles, oldest first; each bundle keeps its own place in the list, so unloading
+    // any one costs the same however many are loaded.
+    AssetBundle::List bundles_;
     std::unordered_map<const Asset*, std::unique_ptr<Asset>> assets_;
     // Last: its threads are joined first, before anything their work could touch goes away.
     WorkerPool workers_;

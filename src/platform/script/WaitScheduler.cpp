@@ -178,11 +178,16 @@ int stopCoroutine(lua_State* L) {
 
 void WaitScheduler::registerFunctions(State& state) {
     Registry r = state.registry();
-    r.rawFunction("WaitForSeconds", &waitForSeconds)
-        .rawFunction("WaitForFixedUpdate", &waitForFixedUpdate)
-        .rawFunction("WaitForEndOfFrame", &waitForEndOfFrame)
-        .rawFunction("Yield", &yieldFor)
-        .rawFunction("StopCoroutine", &stopCoroutine);
+    r.rawFunction("WaitForSeconds", &waitForSeconds,
+                  "WaitForSeconds(s): suspends the calling coroutine for s seconds of game time")
+        .rawFunction("WaitForFixedUpdate", &waitForFixedUpdate,
+                     "WaitForFixedUpdate(): suspends the coroutine until the next fixed step")
+        .rawFunction("WaitForEndOfFrame", &waitForEndOfFrame,
+                     "WaitForEndOfFrame(): suspends the coroutine until the end of the frame")
+        .rawFunction("Yield", &yieldFor,
+                     "Yield(x): suspends the coroutine until x (a wait or an operation) is done")
+        .rawFunction("StopCoroutine", &stopCoroutine,
+                     "StopCoroutine(co): stops a coroutine suspended in one of these waits");
 }
 
 }  // namespace script
