@@ -9,18 +9,14 @@
 // the camera hit-tests and routes the drag, the view moves and coasts, the draw list is
 // rebuilt). Reported with the heap allocations it made per frame once warm.
 //
-// Run with --benchmark_repetitions=N --benchmark_enable_random_interleaving=true: the ratio
-// baseline / ours is printed per pair with the median and range over the repetitions.
+// The shared reporter prints baseline / ours as the median and range of interleaved repetitions.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <new>
-#include <string>
-#include <vector>
+
+#include "BenchReport.h"
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
@@ -146,45 +142,11 @@ void DragFrame(benchmark::State& state) {
 }
 BENCHMARK(DragFrame);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                times_[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const auto& [name, base] : times_) {
-            const auto cut = name.rfind("_baseline");
-            if (cut == std::string::npos) continue;
-            auto ours = times_.find(name.substr(0, cut) + "_ours");
-            if (ours == times_.end()) continue;
-            // Repetition k of one side against repetition k of the other.
-            std::vector<double> ratios;
-            for (std::size_t k = 0; k < base.size() && k < ours->second.size(); ++k)
-                if (ours->second[k] > 0) ratios.push_back(base[k] / ours->second[k]);
-            if (ratios.empty()) continue;
-            std::sort(ratios.begin(), ratios.end());
-            const std::size_t n = ratios.size();
-            const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
-            std::printf(
-                "%s: baseline / ours = %.1fx median over %zu repetitions (range %.1fx .. %.1fx)\n",
-                name.substr(0, cut).c_str(), median, n, ratios.front(), ratios.back());
-        }
-    }
-
-private:
-    std::map<std::string, std::vector<double>> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchreport::run(
+        argc, argv,
+        {{"momentum frame, 1,000 widgets: measured bounds vs cached", "MomentumFrame_baseline",
+          "MomentumFrame_ours", benchreport::Sense::throughput, ">= 10x"}});
 }

@@ -18,17 +18,6 @@ EventListener* get(engine::SceneObject* o) {
 
 void registerEventListener(script::Registry& r) {
     using L = EventListener;
-    r.callbackType<void(engine::SceneObject*)>("UI.EventListener.VoidDelegate", "(go)");
-    r.callbackType<void(engine::SceneObject*, bool)>("UI.EventListener.BoolDelegate",
-                                                     "(go, state)");
-    r.callbackType<void(engine::SceneObject*, float)>("UI.EventListener.FloatDelegate",
-                                                      "(go, delta)");
-    r.callbackType<void(engine::SceneObject*, engine::Vector2)>("UI.EventListener.VectorDelegate",
-                                                                "(go, delta)");
-    r.callbackType<void(engine::SceneObject*, engine::SceneObject*)>(
-        "UI.EventListener.ObjectDelegate", "(go, other)");
-    r.callbackType<void(engine::SceneObject*, int)>("UI.EventListener.KeyCodeDelegate",
-                                                    "(go, key)");
     r.cls<L>("UI.EventListener", "Delegate lists for the UI camera's notifications of one object")
         .base<engine::Component>()
         .component()
@@ -46,6 +35,18 @@ void registerEventListener(script::Registry& r) {
         .variable<&L::onKey>("onKey", "A key while selected")
         .function<&get>("Get", "The listener of an object (added when missing)")
         .end();
+    // Nested callback types go in after their class's table exists.
+    r.callbackType<void(engine::SceneObject*)>("UI.EventListener.VoidDelegate", "(go)");
+    r.callbackType<void(engine::SceneObject*, bool)>("UI.EventListener.BoolDelegate",
+                                                     "(go, state)");
+    r.callbackType<void(engine::SceneObject*, float)>("UI.EventListener.FloatDelegate",
+                                                      "(go, delta)");
+    r.callbackType<void(engine::SceneObject*, engine::Vector2)>("UI.EventListener.VectorDelegate",
+                                                                "(go, delta)");
+    r.callbackType<void(engine::SceneObject*, engine::SceneObject*)>(
+        "UI.EventListener.ObjectDelegate", "(go, other)");
+    r.callbackType<void(engine::SceneObject*, int)>("UI.EventListener.KeyCodeDelegate",
+                                                    "(go, key)");
 }
 
 }  // namespace gui

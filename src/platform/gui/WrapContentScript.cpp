@@ -7,8 +7,6 @@ namespace gui {
 
 void registerWrapContent(script::Registry& r) {
     using W = WrapContent;
-    r.callbackType<void(engine::SceneObject*, int, int)>("UI.WrapContent.OnInitializeItem",
-                                                         "(item, wrapIndex, realIndex)");
     r.cls<W>("UI.WrapContent", "Wraps a few items around as the view scrolls")
         .base<engine::Component>()
         .component()
@@ -22,6 +20,9 @@ void registerWrapContent(script::Registry& r) {
                                                  "Lays items out from index 0")
         .function<&W::wrapContent>("WrapContent", "Wraps items that left the view now")
         .end();
+    // Nested callback types go in after their class's table exists.
+    r.callbackType<void(engine::SceneObject*, int, int)>("UI.WrapContent.OnInitializeItem",
+                                                         "(item, wrapIndex, realIndex)");
 }
 
 }  // namespace gui
