@@ -54,7 +54,7 @@ struct HitSearch {
 
 }  // namespace
 
-engine::SceneObject& UiCamera::uiRoot() const {
+engine::SceneObject& UiCamera::treeRoot() const {
     const engine::Transform* parent = transform().parent();
     return parent ? parent->sceneObject() : sceneObject();
 }
@@ -75,7 +75,7 @@ engine::Vector2 UiCamera::worldToScreen(engine::Vector3 w) const {
 
 engine::SceneObject* UiCamera::raycast(engine::Vector2 px) const {
     HitSearch search{screenToWorld(px)};
-    search.visit(uiRoot(), nullptr);
+    search.visit(treeRoot(), nullptr);
     return search.best;
 }
 
@@ -248,7 +248,7 @@ void UiCamera::processInput() {
 }
 
 void UiCamera::rebuildDrawList() {
-    builder_.build(uiRoot(), drawList_);
+    builder_.build(treeRoot(), drawList_);
 }
 
 UiCamera* UiCamera::find(engine::Engine& e) {

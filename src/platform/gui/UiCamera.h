@@ -59,7 +59,7 @@ public:
     // The top-most object with a hit box under the pixel, or nullptr.
     engine::SceneObject* raycast(engine::Vector2 pixels) const;
     // The object the pointer tests and draw lists cover: the camera's parent (the UI root).
-    engine::SceneObject& uiRoot() const;
+    engine::SceneObject& treeRoot() const;
 
     // The touch being routed (nullptr outside routing); its fields may be rewired by handlers.
     TouchState* currentTouch() { return currentTouch_; }
