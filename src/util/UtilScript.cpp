@@ -1,4 +1,4 @@
-// The utility subsystem's script classes.
+// The utility subsystem's script classes, in the order of their script API listing.
 #include "util/UtilScript.h"
 
 namespace util {

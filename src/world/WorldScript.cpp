@@ -4,8 +4,14 @@
 namespace world {
 
 void registerScriptClasses(script::Registry& registry) {
+    registerBezier(registry);
+    registerBezierSpline(registry);
     registerCreateNPCCamera(registry);
+    registerLineScript(registry);
+    registerParticleSystemScale(registry);
+    registerPrefabData(registry);
     registerShotScreen(registry);
+    registerSplineWalker(registry);
 }
 
 }  // namespace world

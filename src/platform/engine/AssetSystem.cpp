@@ -11,6 +11,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/SceneAsset.h"
 #include "platform/engine/Shader.h"
+#include "platform/engine/Texture.h"
 #include "platform/engine/ZipArchive.h"
 
 namespace engine {
@@ -195,6 +196,11 @@ Asset* AssetSystem::own(std::unique_ptr<Asset> asset) {
     Asset* raw = asset.get();
     assets_.emplace(raw, std::move(asset));
     return raw;
+}
+
+Texture* AssetSystem::loadTexture(const Bytes& bytes, std::string& error) {
+    std::unique_ptr<Texture> texture = Texture::decode(bytes, error);
+    return texture ? adopt(std::move(texture)) : nullptr;
 }
 
 void AssetSystem::destroy(Asset& asset) {

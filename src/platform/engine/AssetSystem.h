@@ -22,6 +22,7 @@ namespace engine {
 class Engine;
 class ObjectRegistry;
 class Shader;
+class Texture;
 
 // Also the scene provider for the scenes of loaded bundles: while a bundle is loaded, the
 // scene manager can load its scenes by name.
@@ -53,6 +54,16 @@ public:
     // Loaded bundles, oldest first.
     std::vector<AssetBundle*> bundles() const;
     void unloadAllBundles(bool destroyTakenAssets);
+
+    // Takes ownership of an asset made at run time (a texture filled from bytes, a material
+    // made by code); it lives until destroyed, like a loaded one.
+    template <class T>
+    T* adopt(std::unique_ptr<T> asset) {
+        return static_cast<T*>(own(std::move(asset)));
+    }
+    // A texture decoded from image bytes (PNG) at the image's own size; nullptr plus a reason
+    // in `error` when the bytes are not an image.
+    Texture* loadTexture(const Bytes& bytes, std::string& error);
 
     // Destroys an asset at once: every handle to it reads as empty.
     void destroy(Asset& asset);

@@ -7,6 +7,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/script/EngineBindings.h"
@@ -125,6 +126,18 @@ void setRendererMaterial(Renderer& r, engine::Material* m) {
     r.setMaterial(m);
 }
 
+void setMesh(MeshRenderer& r, const std::string& shape) {
+    if (shape == "quad")
+        r.mesh = Mesh::quad();
+    else if (shape == "box")
+        r.mesh = Mesh::box();
+    else if (shape == "sphere")
+        r.mesh = Mesh::sphere();
+    else
+        throw std::invalid_argument("SetMesh: the shape is quad, box or sphere, not '" + shape +
+                                    "'");
+}
+
 }  // namespace
 
 void registerScriptClasses(script::Registry& r) {
@@ -205,6 +218,12 @@ void registerScriptClasses(script::Registry& r) {
         .component()
         .property<&rendererMaterial, &setRendererMaterial>("material", "The material drawn with")
         .variable<&Renderer::color>("color", "Tint multiplied with the material colour")
+        .end();
+    r.cls<MeshRenderer>("MeshRenderer", "Draws a simple mesh with the object's transform")
+        .base<Renderer>()
+        .component()
+        .addable()
+        .function<&setMesh>("SetMesh", "Selects the mesh: quad, box or sphere")
         .end();
 }
 

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/script/CallRecord.h"
 #include "platform/script/Error.h"
 #include "platform/script/Stack.h"
 
@@ -280,6 +281,7 @@ int bound(lua_State* L) {
 #ifndef NDEBUG
     const int top = lua_gettop(L);
 #endif
+    recordBindingCall(L);
     int n = detail::invoke<F, Owner>(L);
     if (n < 0) raiseStatus(L, n);
     // The arguments stay as they were; only the results are added.
@@ -407,6 +409,7 @@ int variableEntry(lua_State* L) {
 #ifndef NDEBUG
     const int top = lua_gettop(L);
 #endif
+    recordBindingCall(L);
     int n = Impl(L);
     if (n < 0) raiseVariable(L, n);
     assert(lua_gettop(L) == top + n && "binding left the Lua stack unbalanced");

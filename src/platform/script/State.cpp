@@ -25,6 +25,8 @@ void* allocThunk(void* ud, void* ptr, size_t osize, size_t nsize) {
 
 // Message handler of every protected call: the message with the stack trace of the failure.
 int traceback(lua_State* L) {
+    StateCore* core = StateCore::of(L);
+    if (core->onScriptError) core->onScriptError(L, core->debugData);
     if (!lua_isstring(L, 1)) return 1;  // error objects pass through untouched
     lua_getglobal(L, "debug");
     if (!lua_istable(L, -1)) {
@@ -109,6 +111,10 @@ State::State(Options options) : options_(std::move(options)), core_(std::make_un
     WaitScheduler::registerFunctions(*this);
     r.rawFunction("Tavrin.ReportError", &reportErrorFn,
                   "ReportError(text): writes text to the log at error level");
+    // The layer's message handler, for the start-up scripts' own protected calls.
+    r.rawFunction(
+        "Tavrin.Traceback", &traceback,
+        "Traceback(message): the message with a stack trace (the layer's message handler)");
 }
 
 State::~State() {

@@ -69,8 +69,12 @@ void WaitScheduler::resume(Token& token) {
     pending_.erase(it);
     token.cancelled = true;
     lua_State* L = state_.L();
+    StateCore& core = state_.core();
+    if (core.onResume) core.onResume(co, true, core.debugData);
     int status = lua_resume(co, 0);
+    if (core.onResume) core.onResume(co, false, core.debugData);
     if (status != 0 && status != LUA_YIELD) {
+        if (core.onScriptError) core.onScriptError(co, core.debugData);
         // The thread's own stack trace, taken before anything unwinds it further.
         std::string message = lua_tostring(co, -1) ? lua_tostring(co, -1) : "error in coroutine";
         lua_getglobal(L, "debug");
