@@ -21,6 +21,7 @@
 #include "platform/gui/GuiFields.h"
 #include "platform/gui/UiCamera.h"
 #include "platform/natives/CrashReporter.h"
+#include "platform/natives/DesktopNatives.h"
 #include "platform/render/DesktopWindow.h"
 #include "platform/render/FrameCapture.h"
 #include "platform/tween/TweenManager.h"
@@ -57,6 +58,16 @@ void runRest(engine::Engine& e, const ClientConfig& config) {
     } else {
         while (!e.quitRequested()) e.runFrame();
     }
+}
+
+// The SDK bridges talk to the dev server's vendor services instead of a phone's native side.
+void installDesktopSides(engine::Engine& e, const ClientConfig& config) {
+    natives::DesktopNativesOptions options;
+    options.vendorUrl = config.vendorUrl;
+    options.device.diskPath = config.persistentDir;
+    options.voice.microphoneWav = config.microphoneWav;
+    options.voice.speech.vocabularyFile = config.speechVocabulary;
+    natives::installDesktopNatives(e, std::move(options));
 }
 
 // The console and the debugger listen from the start; they serve the VM once boot made it.
@@ -100,6 +111,7 @@ int runClient(const ClientConfig& config) {
         capture.emplace(e, config.captureDir,
                         std::set<std::int64_t>(config.captureAt.begin(), config.captureAt.end()));
     tween::TweenManager& tweens = tween::TweenManager::install(e);
+    if (!config.vendorUrl.empty()) installDesktopSides(e, config);
     natives::RecordingCrashReporter crashReporter;
     dbg::CrashHandler::install({config.cacheDir, std::string("tavrin-client ") + engine::kVersion,
                                 config.crashReporterAppId, &crashReporter});
