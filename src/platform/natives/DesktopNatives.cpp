@@ -26,6 +26,14 @@ DesktopNatives::DesktopNatives(engine::Engine& engine, DesktopNativesOptions opt
     ios_ =
         std::make_unique<DesktopIosEntryPoints>(*session_, answerTo(engine, options.iosReceiver));
     share_ = std::make_unique<DesktopShareService>(*session_);
+    if (options.audioDevice) {
+        std::string error;
+        deviceSink_ = DeviceAudioSink::open(error);
+        if (deviceSink_)
+            options.voice.sink = deviceSink_.get();
+        else
+            engine.log().warning("voice messages play to a null sink: " + error);
+    }
     voice_ = std::make_unique<DesktopVoiceChatSdk>(options.voice);
     voice_->setLog([&engine](const std::string& line) { engine.log().error(line); });
 }

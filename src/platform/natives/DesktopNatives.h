@@ -10,6 +10,7 @@
 #include "platform/natives/DesktopDevice.h"
 #include "platform/natives/DesktopShareService.h"
 #include "platform/natives/DesktopVoiceChatSdk.h"
+#include "platform/natives/DeviceAudioSink.h"
 
 namespace engine {
 class Engine;
@@ -24,6 +25,7 @@ struct DesktopNativesOptions {
     DesktopAccountOptions accounts;               ///< its vendorUrl is filled from the above
     DesktopDeviceOptions device;
     DesktopVoiceOptions voice;  ///< its vendorUrl is filled from the above
+    bool audioDevice = false;   ///< play voice messages on the audio device (else a null sink)
 };
 
 class DesktopNatives {
@@ -41,6 +43,7 @@ public:
 
 private:
     DesktopDevice device_;
+    std::unique_ptr<AudioSink> deviceSink_;
     std::unique_ptr<DesktopAccountSession> session_;
     std::shared_ptr<DesktopActivity> activity_;
     std::unique_ptr<DesktopPlayerClass> playerClass_;

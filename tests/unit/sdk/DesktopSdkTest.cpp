@@ -12,6 +12,7 @@
 #include "SdkFixture.h"
 #include "VendorServer.h"
 #include "platform/natives/DesktopNatives.h"
+#include "platform/natives/DeviceAudioSink.h"
 #include "platform/natives/VoiceAudio.h"
 #include "sdk/VocalCallBack.h"
 
@@ -293,6 +294,21 @@ TEST_F(DesktopVoiceTest, ARefusedVoiceLoginNeverSetsBLogin) {
     EXPECT_EQ(event(2), R"(Login|{"result":"1","msg":"voice login refused"})");
     EXPECT_FALSE(eng.findObject("Vocal")->getComponent<VocalCallBack>()->bLogin);
     EXPECT_TRUE(logs->contains("[I] [Vocal] Tolvina语音登录失败，错误消息：voice login refused"));
+}
+
+// SDL's dummy driver takes the samples at the device's pace without a sound card.
+TEST(DeviceAudioSinkTest, PlaysAtTheDevicesPaceAndStops) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string error;
+    auto sink = natives::DeviceAudioSink::open(error);
+    if (!sink) GTEST_SKIP() << error;
+    const std::vector<float> half(natives::kVoiceRate / 2, 0.1f);
+    std::atomic<bool> stop{false};
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_TRUE(sink->play(half, stop));
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(300));
+    stop = true;
+    EXPECT_FALSE(sink->play(half, stop));
 }
 
 TEST_F(DesktopSdkTest, TheVoiceStoreAnswersRangeRequests) {
