@@ -58,6 +58,7 @@ TEST_F(HostilePackage, ManifestNamesLeavingTheBundleDirectoryAreRefusedAndTheLoa
         ASSERT_TRUE(
             engine::BundleBuilder().addManifest(manifest).writeFile(upd("mainbundles"), error))
             << error;
+        commitUpdate();
         ResMgr::ReInitMgr();
         log->clear();
         // The dependency's load fails; the main bundle itself is loaded as usual.
