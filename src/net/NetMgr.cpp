@@ -209,6 +209,10 @@ void NetMgr::AddNetMsg(int32_t handle, ByteBufferPtr buffMsg) {
     mNetMsg.emplace_back(handle, std::move(buffMsg));
 }
 
+namespace {
+constexpr std::size_t kKeptQueueSlots = 4096;
+}  // namespace
+
 void NetMgr::update() {
     {
         std::lock_guard lock(m_lockObject);
@@ -218,6 +222,8 @@ void NetMgr::update() {
     // Scripts run outside the lock; whatever sockets post meanwhile waits for the next frame.
     for (const Msg& msg : delivering_) deliver(msg);
     delivering_.clear();
+    // A burst's queue does not keep its memory once delivered.
+    if (delivering_.capacity() > kKeptQueueSlots) delivering_ = {};
 }
 
 void NetMgr::deliver(const Msg& msg) {
@@ -227,6 +233,7 @@ void NetMgr::deliver(const Msg& msg) {
         logError("setSocketCall not found socket " + std::to_string(handle));
         return;
     }
+    if (buffer->getMsgType() == GameSocket::RecvMsg) s->delivered(GameSocket::receiveCost(*buffer));
     // A copy: the callback may delete its own socket.
     const script::FunctionRef fn = s->getCallFun();
     if (!fn) {
