@@ -39,11 +39,13 @@ function(tavrin_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 
-# tavrin_bench(NAME SOURCES... DEPS...): a Google Benchmark executable (never run by CTest).
+# tavrin_bench(NAME SOURCES... DEPS...): a Google Benchmark executable (never run by CTest) with the
+# shared ratio reporter (bench/common/BenchReport.h).
 function(tavrin_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark tavrin_warnings)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} tavrin_bench_report benchmark::benchmark
+                                        tavrin_warnings)
 endfunction()
 
 # tavrin_fuzzer(NAME SOURCES... DEPS...): a libFuzzer target, built only with TAVRIN_FUZZ.

@@ -8,7 +8,8 @@
 local Event = {}
 Event.__index = Event
 
-local traceback = debug.traceback
+-- The binding layer's message handler, where a debugger sees errors before they unwind.
+local traceback = Tavrin and Tavrin.Traceback or debug.traceback
 local xpcall, unpack, select = xpcall, unpack, select
 
 function Event:Add(func, obj)

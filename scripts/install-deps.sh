@@ -6,7 +6,10 @@ mapfile -t wanted < <(grep -v '^\s*#' "$here/deps.txt" | sed '/^\s*$/d')
 missing=()
 for pkg in "${wanted[@]}"; do
     status="$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)"
-    [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
+    [[ "$status" == "install ok installed" ]] && continue
+    # A program that came another way (npm bundled with a non-Debian Node) counts as present.
+    command -v "$pkg" >/dev/null 2>&1 && continue
+    missing+=("$pkg")
 done
 if ((${#missing[@]} == 0)); then
     exit 0

@@ -96,6 +96,23 @@ int main(int argc, char** argv) {
     app.add_option("--crash-reporter-id", config.crashReporterAppId,
                    "Application id given to the crash reporter (10 hexadecimal digits)")
         ->capture_default_str();
+    app.add_option("--debug-port", config.debugPort,
+                   "Serve the script debugger (debug adapter protocol) on 127.0.0.1:N (0: any)")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--console-port", config.consolePort,
+                   "Serve a script console on 127.0.0.1:N (0: any free port)")
+        ->check(CLI::Range(0, 65535));
+    app.add_flag("--window", config.window,
+                 "Show the picture in a desktop window that also feeds mouse, touch, keys and "
+                 "focus into the game (headless without it)");
+    auto* captureOpt = app.add_option("--capture", config.captureDir,
+                                      "Write the frames given by --capture-at as PNG files "
+                                      "(frame-N.png) into DIR");
+    app.add_option("--capture-at", config.captureAt,
+                   "Frames to capture, comma-separated (1 is the first frame)")
+        ->delimiter(',')
+        ->needs(captureOpt)
+        ->check(CLI::PositiveNumber);
     app.add_flag("--version", version, "Print the version and exit");
 
     try {
@@ -122,5 +139,7 @@ int main(int argc, char** argv) {
         return usageError("cannot create persistent directory '" + config.persistentDir + "'");
     if (!ensureDirectory(config.cacheDir))
         return usageError("cannot create cache directory '" + config.cacheDir + "'");
+    if (!config.captureDir.empty() && !ensureDirectory(config.captureDir))
+        return usageError("cannot create capture directory '" + config.captureDir + "'");
     return boot::runClient(config);
 }

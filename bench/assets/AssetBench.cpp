@@ -1,12 +1,17 @@
-// Asset bundle costs against plain file I/O measured in the same run: opening a bundle and
-// taking a 64 KiB text asset versus reading the same bytes from a loose file, and async
-// throughput for 200 small bundles versus loading them synchronously.
+// Asset bundle costs against baselines measured in the same run: opening a bundle and taking a
+// 64 KiB text asset versus reading the same bytes from a loose file, the main thread's work for
+// asynchronous loads versus synchronous ones, and unloading with few or many bundles loaded.
 #include <benchmark/benchmark.h>
 
+#include "BenchReport.h"
+
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -107,35 +112,24 @@ Engine& quietEngine() {
     return *e;
 }
 
-// Each iteration does both, alternating, so the ratio compares like with like (same cache
-// state, same machine load). The reported time is the bundle path's. Argument 1: the text is
-// deflated in the bundle (the builder's default); 0: stored.
-void BM_OpenBundleAndLoad64KiBText(benchmark::State& state) {
+// The plain read of the same 64 KiB from a loose file, and the bundle path: open the bundle,
+// take the text asset, unload. Argument 1: the text is deflated in the bundle (the builder's
+// default); 0: stored.
+void BM_PlainRead64KiB(benchmark::State& state) {
+    const Fixture64K& f = fixture64K();
+    for (auto _ : state) benchmark::DoNotOptimize(readLoose(f.loose));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * 64 * 1024);
+}
+void BM_BundleRead64KiB(benchmark::State& state) {
     const Fixture64K& f = fixture64K();
     const std::string& path = state.range(0) ? f.deflated : f.stored;
     AssetSystem& assets = quietEngine().assets();
-    double plain = 0, bundle = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        std::size_t a = readLoose(f.loose);
-        auto t1 = Clock::now();
-        std::size_t b = readFromBundle(assets, path);
-        auto t2 = Clock::now();
-        if (a != b) state.SkipWithError("sizes differ");
-        plain += std::chrono::duration<double>(t1 - t0).count();
-        bundle += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
-    }
-    state.counters["plain_io_us"] = 1e6 * plain / double(state.iterations());
-    state.counters["ratio_vs_plain_io"] = bundle / plain;
+    for (auto _ : state)
+        if (readFromBundle(assets, path) != 64 * 1024) state.SkipWithError("size differs");
     state.SetBytesProcessed(std::int64_t(state.iterations()) * 64 * 1024);
 }
-BENCHMARK(BM_OpenBundleAndLoad64KiBText)
-    ->ArgName("deflated")
-    ->Arg(1)
-    ->Arg(0)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainRead64KiB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BundleRead64KiB)->ArgName("deflated")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 std::vector<std::string> smallBundles() {
     static std::vector<std::string> paths = [] {
@@ -154,29 +148,36 @@ std::vector<std::string> smallBundles() {
     return paths;
 }
 
+// CPU time of the calling thread: the main thread's work, whatever else the machine runs.
+double threadCpuSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 double loadAllSync(AssetSystem& assets, const std::vector<std::string>& paths) {
-    auto t0 = Clock::now();
+    const double t0 = threadCpuSeconds();
     for (const auto& p : paths) {
         AssetBundle* b = assets.loadFromFile(p);
         benchmark::DoNotOptimize(b->load<TextAsset>("a.lua.bytes"));
     }
-    double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double s = threadCpuSeconds() - t0;
     assets.unloadAllBundles(true);
     return s;
 }
 
 // Opens 200 bundles and loads one asset of each, all in flight at once, stepping frames
 // until every load is handed over.
-// `mainThread` gets the time the main thread spent in the asset system (starting loads and the
-// frame hand-over), the part a game's frame budget pays.
+// `mainThread` gets the CPU time the main thread spent starting loads and stepping frames (the
+// hand-over), the part a game's frame budget pays; the result is the wall time of the whole.
 double loadAllAsync(Engine& engine, const std::vector<std::string>& paths, std::int64_t& frames,
                     double& mainThread) {
     AssetSystem& assets = engine.assets();
     auto t0 = Clock::now();
     auto busy = [&](auto&& fn) {
-        auto b = Clock::now();
+        const double b = threadCpuSeconds();
         fn();
-        mainThread += std::chrono::duration<double>(Clock::now() - b).count();
+        mainThread += threadCpuSeconds() - b;
     };
     std::vector<std::shared_ptr<BundleLoadOperation>> opens;
     std::vector<std::shared_ptr<AssetLoadOperation>> loads;
@@ -184,51 +185,98 @@ double loadAllAsync(Engine& engine, const std::vector<std::string>& paths, std::
         for (const auto& p : paths) opens.push_back(assets.loadFromFileAsync(p));
     });
     std::size_t opened = 0, loaded = 0;
-    const auto firstFrame = engine.clock().frameCount();
+    frames = 0;
     while (loaded < paths.size()) {
+        // The asset system's part of a frame: the hand-over, then the next loads started.
         busy([&] {
-            engine.runFrame();
+            assets.update();
             for (; opened < opens.size() && opens[opened]->isDone(); ++opened)
                 loads.push_back(opens[opened]->bundle()->loadAsync("a.lua.bytes"));
         });
+        ++frames;
         while (loaded < loads.size() && loads[loaded]->isDone()) ++loaded;
-        if (loaded < paths.size()) std::this_thread::yield();
+        if (loaded < paths.size()) std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    frames = engine.clock().frameCount() - firstFrame;
     assets.unloadAllBundles(true);
     return s;
 }
 
-void BM_AsyncLoad200SmallBundles(benchmark::State& state) {
+// The main thread's share: the synchronous loads of 200 bundles (baseline) against the main
+// thread's time in the asset system while the same loads run asynchronously.
+void BM_SyncLoad200SmallBundles(benchmark::State& state) {
     auto paths = smallBundles();
     Engine& engine = quietEngine();
-    double sync = 0, async = 0, mainThread = 0;
+    for (auto _ : state) state.SetIterationTime(loadAllSync(engine.assets(), paths));
+}
+void BM_AsyncLoad200SmallBundlesMainThread(benchmark::State& state) {
+    auto paths = smallBundles();
+    Engine& engine = quietEngine();
+    double wall = 0;
     std::int64_t frames = 0;
     for (auto _ : state) {
-        sync += loadAllSync(engine.assets(), paths);
-        double a = loadAllAsync(engine, paths, frames, mainThread);
-        async += a;
-        state.SetIterationTime(a);
+        double mainThread = 0;
+        wall += loadAllAsync(engine, paths, frames, mainThread);
+        state.SetIterationTime(mainThread);
     }
-    state.counters["bundles_per_s"] =
-        benchmark::Counter(double(paths.size()) * double(state.iterations()) / async);
-    state.counters["sync_bundles_per_s"] =
-        benchmark::Counter(double(paths.size()) * double(state.iterations()) / sync);
-    state.counters["ratio_async_vs_sync"] = sync / async;
-    // Main-thread time of the async loads as a share of the sync loads' (lower is better).
-    state.counters["main_thread_share"] = mainThread / sync;
+    state.counters["bundles_per_s_wall"] =
+        benchmark::Counter(double(paths.size()) * double(state.iterations()) / wall);
     state.counters["frames_last_run"] = double(frames);
 }
-BENCHMARK(BM_AsyncLoad200SmallBundles)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyncLoad200SmallBundles)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AsyncLoad200SmallBundlesMainThread)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Unloading 10 bundles (the oldest, or the newest) while N are loaded, then opening 10 again:
+// the time per unload should not depend on how many are loaded.
+void BM_UnloadBundles(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const bool newestFirst = state.range(1) != 0;
+    constexpr std::size_t kBatch = 10;
+    std::string error;
+    static const Bytes bytes = *BundleBuilder().addText("a.lua.bytes", "return 1").build(error);
+    AssetSystem& assets = quietEngine().assets();
+    std::deque<AssetBundle*> open;
+    for (std::size_t i = 0; i < n; ++i) open.push_back(assets.loadFromMemory(bytes));
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        for (std::size_t i = 0; i < kBatch; ++i) {
+            AssetBundle* b = newestFirst ? open.back() : open.front();
+            newestFirst ? open.pop_back() : open.pop_front();
+            b->unload(true);
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count() /
+                               double(kBatch));
+        for (std::size_t i = 0; i < kBatch; ++i) open.push_back(assets.loadFromMemory(bytes));
+    }
+    assets.unloadAllBundles(true);
+}
+BENCHMARK(BM_UnloadBundles)
+    ->ArgNames({"n", "newest_first"})
+    ->ArgsProduct({{10, 10000}, {0, 1}})
+    ->Iterations(2000)
+    ->UseManualTime()
+    ->Unit(benchmark::kNanosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    using benchreport::Pair;
+    const int code = benchreport::run(
+        argc, argv,
+        {Pair("open + load 64 KiB deflated text vs plain read", "BM_PlainRead64KiB",
+              "BM_BundleRead64KiB/deflated:1", benchreport::Sense::cost, "<= 5x"),
+         Pair("open + load 64 KiB stored text vs plain read", "BM_PlainRead64KiB",
+              "BM_BundleRead64KiB/deflated:0", benchreport::Sense::cost, "<= 2x"),
+         Pair("main-thread work of 200 async bundle loads vs sync loads",
+              "BM_SyncLoad200SmallBundles", "BM_AsyncLoad200SmallBundlesMainThread",
+              benchreport::Sense::cost, "<= 0.2x"),
+         Pair("unload per bundle, 10,000 loaded vs 10 (oldest first)",
+              "BM_UnloadBundles/n:10/newest_first:0", "BM_UnloadBundles/n:10000/newest_first:0",
+              benchreport::Sense::cost, "flat (~1x)"),
+         Pair("unload per bundle, 10,000 loaded vs 10 (newest first)",
+              "BM_UnloadBundles/n:10/newest_first:1", "BM_UnloadBundles/n:10000/newest_first:1",
+              benchreport::Sense::cost, "flat (~1x)")});
     std::error_code ec;
     std::filesystem::remove_all(benchDir(), ec);
-    return 0;
+    return code;
 }

@@ -2,6 +2,8 @@
 // with pb from Lua and with libprotobuf's generated code, and reports the throughput ratios.
 #include <benchmark/benchmark.h>
 
+#include "BenchReport.h"
+
 #include <cstdio>
 #include <map>
 #include <stdexcept>
@@ -162,37 +164,12 @@ BENCHMARK(BM_GeneratedEncode)->Iterations(kIterations)->Unit(benchmark::kMillise
 BENCHMARK(BM_PbDecode)->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneratedDecode)->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 
-// Prints the usual table, then each pb figure as a fraction of the generated code's.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            auto it = r.counters.find("items_per_second");
-            if (it != r.counters.end()) rates_[r.benchmark_name()] = it->second;
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const char* op : {"Encode", "Decode"}) {
-            double pb = rates_[std::string("BM_Pb") + op + "/iterations:1000"];
-            double gen = rates_[std::string("BM_Generated") + op + "/iterations:1000"];
-            if (pb > 0 && gen > 0)
-                std::printf("%s: pb %.0f ops/s, generated %.0f ops/s, ratio pb/generated %.3f\n",
-                            op, pb, gen, pb / gen);
-        }
-    }
-
-private:
-    std::map<std::string, double> rates_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    using benchreport::Sense;
+    return benchreport::run(
+        argc, argv,
+        {{"pb encode vs generated C++", "BM_GeneratedEncode", "BM_PbEncode", Sense::throughput},
+         {"pb decode vs generated C++", "BM_GeneratedDecode", "BM_PbDecode", Sense::throughput}});
 }

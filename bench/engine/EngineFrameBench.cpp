@@ -2,6 +2,8 @@
 // reported against a plain loop of 10,000 virtual calls measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include "BenchReport.h"
+
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -12,7 +14,6 @@
 namespace {
 
 constexpr int kCount = 10000;
-double gBaselineNs = 0;  // per iteration of the baseline, set by the first benchmark
 
 struct PlainBase {
     virtual ~PlainBase() = default;
@@ -33,16 +34,12 @@ engine::Routine sleeper() {
 }
 
 template <class Body>
-void timed(benchmark::State& state, Body&& body, bool isBaseline = false) {
+void timed(benchmark::State& state, Body&& body) {
     auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) body();
     double ns =
         std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
         double(state.iterations());
-    if (isBaseline)
-        gBaselineNs = ns;
-    else if (gBaselineNs > 0)
-        state.counters["x_baseline"] = ns / gBaselineNs;
     state.counters["ns_per_frame"] = ns;
 }
 
@@ -53,13 +50,10 @@ void BM_Baseline_10kVirtualCalls(benchmark::State& state) {
         owned.push_back(std::make_unique<PlainCounter>());
         list.push_back(owned.back().get());
     }
-    timed(
-        state,
-        [&] {
-            for (PlainBase* p : list) p->update();
-            benchmark::ClobberMemory();
-        },
-        true);
+    timed(state, [&] {
+        for (PlainBase* p : list) p->update();
+        benchmark::ClobberMemory();
+    });
 }
 BENCHMARK(BM_Baseline_10kVirtualCalls);
 
@@ -124,4 +118,15 @@ void BM_Baseline_10kVirtualCallsOnLargeObjects(benchmark::State& state) {
 BENCHMARK(BM_Baseline_10kVirtualCallsOnLargeObjects);
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const char* base = "BM_Baseline_10kVirtualCalls";
+    return benchreport::run(
+        argc, argv,
+        {{"empty frame vs 10,000 virtual calls", base, "BM_Frame_Empty"},
+         {"10,000 update components vs 10,000 virtual calls", base, "BM_Frame_10kUpdateComponents",
+          benchreport::Sense::cost, "<= 1.25x"},
+         {"10,000 sleeping routines vs 10,000 virtual calls", base, "BM_Frame_10kSleepingRoutines"},
+         {"10,000 routines resumed vs 10,000 virtual calls", base, "BM_Frame_10kRoutinesEachFrame"},
+         {"10,000 calls on large objects vs 10,000 virtual calls", base,
+          "BM_Baseline_10kVirtualCallsOnLargeObjects"}});
+}

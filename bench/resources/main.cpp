@@ -1,6 +1,6 @@
 // Entry of the resource benchmarks: prints each ours/baseline pair as a ratio after the run.
-#include "BenchRatios.h"
+#include "BenchReport.h"
 
 int main(int argc, char** argv) {
-    return benchratio::runAndReport(argc, argv);
+    return benchreport::run(argc, argv);
 }

@@ -7,6 +7,8 @@
 // fastest repetition of each (run with --benchmark_repetitions=N on a busy machine).
 #include <benchmark/benchmark.h>
 
+#include "BenchReport.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -316,62 +318,32 @@ void FunctionRefCall_Binding(benchmark::State& state) {
 }
 BENCHMARK(FunctionRefCall_Binding);
 
-// Prints binding / hand-written for every pair once the run is over: the ratio of the fastest
-// repetitions (the least disturbed by other work on the machine) and the ratio of the medians.
-// Run with --benchmark_repetitions=N --benchmark_enable_random_interleaving=true on a busy
-// machine, so that both sides of a pair see the same load.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                times_[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
+// Binding against hand-written for every pair: X_Binding (and X_Floor, the hand-written form
+// with the one extra step a binding cannot avoid) against X_Hand.
+std::vector<benchreport::Pair> bindingPairs(
+    const std::map<std::string, std::vector<double>>& times) {
 #ifdef TAVRIN_LUAJIT
-        std::printf("\nratios on LuaJIT (binding / hand-written), fastest and median:\n");
+    const std::string vm = "LuaJIT ";
 #else
-        std::printf("\nratios on PUC Lua 5.1 (binding / hand-written), fastest and median:\n");
+    const std::string vm = "PUC Lua 5.1 ";
 #endif
-        for (const auto& [name, t] : times_) {
-            // Floors are hand-written forms with the one extra step a binding cannot avoid:
-            // printed beside the ratios to show how much of a ratio that step explains.
-            bool floor = name.find("_Floor") != std::string::npos;
-            auto cut = name.find(floor ? "_Floor" : "_Binding");
-            if (cut == std::string::npos) continue;
-            std::string base = name.substr(0, cut);
-            if (base.rfind("MemberCall", 0) == 0) base = "MemberCall";
-            if (base == "FunctionRefCallWithHandler") base = "FunctionRefCall";
-            auto hand = times_.find(base + "_Hand");
-            if (hand == times_.end()) continue;
-            double best = fastest(hand->second), mid = median(hand->second);
-            if (best <= 0 || mid <= 0) continue;
-            std::printf("  %-30s %.3f  %.3f%s\n", name.substr(0, cut).c_str(), fastest(t) / best,
-                        median(t) / mid, floor ? "  (floor)" : "");
-        }
+    std::vector<benchreport::Pair> pairs;
+    for (const auto& [name, runs] : times) {
+        bool floor = name.find("_Floor") != std::string::npos;
+        auto cut = name.find(floor ? "_Floor" : "_Binding");
+        if (cut == std::string::npos) continue;
+        std::string base = name.substr(0, cut);
+        if (base.rfind("MemberCall", 0) == 0) base = "MemberCall";
+        if (base == "FunctionRefCallWithHandler") base = "FunctionRefCall";
+        if (!times.count(base + "_Hand")) continue;
+        pairs.push_back(
+            {vm + name.substr(0, cut) + (floor ? " (floor)" : ""), base + "_Hand", name});
     }
-
-private:
-    static double fastest(const std::vector<double>& v) {
-        return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-    }
-    static double median(std::vector<double> v) {
-        if (v.empty()) return 0;
-        std::sort(v.begin(), v.end());
-        std::size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    }
-    std::map<std::string, std::vector<double>> times_;
-};
+    return pairs;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchreport::run(argc, argv, {}, bindingPairs);
 }

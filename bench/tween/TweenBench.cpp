@@ -1,6 +1,8 @@
 // Per-frame cost of 10,000 running float tweens against plain loops doing the same writes.
 #include <benchmark/benchmark.h>
 
+#include "BenchReport.h"
+
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -203,47 +205,20 @@ BENCHMARK(BM_PlainStdFunction)->Arg(kLinear)->Arg(kOutQuad);
 BENCHMARK(BM_TweensStdFunction)->Arg(kLinear)->Arg(kOutQuad);
 BENCHMARK(BM_Sequences);
 
-// Prints each tween benchmark's time as a multiple of its plain-loop baseline.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const char* pairs[][2] = {{"BM_TweensPointer", "BM_PlainPointer"},
-                                  {"BM_TweensFunctionPointer", "BM_PlainFunctionPointer"},
-                                  {"BM_TweensStdFunction", "BM_PlainStdFunction"}};
-        const auto st = times_.find("BM_ScriptTweens");
-        const auto sb = times_.find("BM_PlainScriptSetters");
-        if (st != times_.end() && sb != times_.end() && sb->second > 0)
-            std::printf("ratio BM_ScriptTweens / BM_PlainScriptSetters = %.2f\n",
-                        st->second / sb->second);
-        for (const auto& pair : pairs) {
-            for (int ease : {kLinear, kOutQuad}) {
-                std::string suffix(1, '/');
-                suffix += std::to_string(ease);
-                const auto t = times_.find(pair[0] + suffix);
-                const auto b = times_.find(pair[1] + suffix);
-                if (t == times_.end() || b == times_.end() || b->second <= 0) continue;
-                std::printf("ratio %s%s / %s%s = %.2f\n", pair[0], suffix.c_str(), pair[1],
-                            suffix.c_str(), t->second / b->second);
-            }
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    std::vector<benchreport::Pair> pairs = {
+        {"script tweens vs plain script setters", "BM_PlainScriptSetters", "BM_ScriptTweens"}};
+    const char* kinds[][2] = {{"BM_TweensPointer", "BM_PlainPointer"},
+                              {"BM_TweensFunctionPointer", "BM_PlainFunctionPointer"},
+                              {"BM_TweensStdFunction", "BM_PlainStdFunction"}};
+    for (const auto& kind : kinds) {
+        for (auto [ease, goal] : {std::pair{kLinear, "<= 2x"}, std::pair{kOutQuad, "<= 2.5x"}}) {
+            std::string suffix = "/" + std::to_string(ease);
+            pairs.push_back({std::string(kind[0]) + suffix + " vs plain loop", kind[1] + suffix,
+                             kind[0] + suffix, benchreport::Sense::cost, goal});
+        }
+    }
+    return benchreport::run(argc, argv, std::move(pairs));
 }

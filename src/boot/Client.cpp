@@ -4,14 +4,23 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
 
 #include "boot/BootLinks.h"
+#include "boot/LuaMgr.h"
 #include "boot/Main.h"
+#include "platform/debug/CrashHandler.h"
+#include "platform/debug/DevTools.h"
 #include "platform/engine/AppInfo.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Version.h"
 #include "platform/natives/CrashReporter.h"
+#include "platform/render/DesktopWindow.h"
+#include "platform/render/FrameCapture.h"
 #include "platform/tween/TweenManager.h"
 #include "resources/ResMgrSettings.h"
 
@@ -45,6 +54,22 @@ void runRest(engine::Engine& e, const ClientConfig& config) {
     }
 }
 
+// The console and the debugger listen from the start; they serve the VM once boot made it.
+bool startDevTools(dbg::DevTools& tools, const ClientConfig& config) {
+    try {
+        if (config.consolePort)
+            std::fprintf(stderr, "tavrin-client: console on 127.0.0.1:%d\n",
+                         tools.startConsole(*config.consolePort));
+        if (config.debugPort)
+            std::fprintf(stderr, "tavrin-client: debugger on 127.0.0.1:%d\n",
+                         tools.startDebugger(*config.debugPort));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tavrin-client: %s\n", e.what());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int runClient(const ClientConfig& config) {
@@ -56,8 +81,25 @@ int runClient(const ClientConfig& config) {
         return 2;
     }
     setUp(e, config);
+    std::unique_ptr<render::DesktopWindow> window;
+    if (config.window) {
+        std::string error;
+        window = render::DesktopWindow::open(e, "Tavrin", error);
+        if (!window) {
+            std::fprintf(stderr, "tavrin-client: --window: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    std::optional<render::FrameCapture> capture;
+    if (!config.captureDir.empty())
+        capture.emplace(e, config.captureDir,
+                        std::set<std::int64_t>(config.captureAt.begin(), config.captureAt.end()));
     tween::TweenManager& tweens = tween::TweenManager::install(e);
     natives::RecordingCrashReporter crashReporter;
+    dbg::CrashHandler::install({config.cacheDir, std::string("tavrin-client ") + engine::kVersion,
+                                config.crashReporterAppId, &crashReporter});
+    dbg::DevTools tools(e);
+    if (!startDevTools(tools, config)) return 2;
 
     Main* boot = nullptr;
     e.scenes().registerScene(kFirstScene, [&](engine::Engine& eng, engine::Scene&) {
@@ -70,6 +112,7 @@ int runClient(const ClientConfig& config) {
     e.scenes().loadScene(kFirstScene);
     // The boot sequence runs when the boot component starts, in the first frame.
     e.runFrame();
+    if (LuaMgr* lua = LuaMgr::Instance(); lua && lua->lua) tools.setState(lua->lua->L());
     const bool failed = !boot || !boot->booted();
     if (failed) {
         std::string error = boot ? boot->bootError() : "the first scene has no boot object";

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/AppInfo.h"
 
@@ -20,6 +21,11 @@ struct ClientConfig {
     std::string logFile;                            ///< also write the log here
     bool quiet = false;                             ///< no log lines on stderr
     std::string crashReporterAppId = "a3f29c01d7";  ///< crash-reporting service id (a setting)
+    std::optional<int> debugPort;         ///< debug-adapter server on 127.0.0.1 (0: any free port)
+    std::optional<int> consolePort;       ///< script console on 127.0.0.1 (0: any free port)
+    bool window = false;                  ///< show the back buffer in a desktop window (SDL2)
+    std::string captureDir;               ///< write the frames of captureAt here as PNG files
+    std::vector<std::int64_t> captureAt;  ///< frames to capture; 1 is the first frame
 };
 
 /// XDG-style defaults: $XDG_DATA_HOME/tavrin/demo for the data directory (where

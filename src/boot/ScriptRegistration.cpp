@@ -12,12 +12,14 @@
 #include "platform/engine/Log.h"
 #include "platform/script/EngineBindings.h"
 #include "platform/script/Registry.h"
+#include "platform/render/RenderScript.h"
 #include "platform/script/State.h"
 #include "platform/tween/TweenManager.h"
 #include "platform/tween/TweenScript.h"
 #include "resources/ResourcesScript.h"
 #include "sdk/SdkScript.h"
 #include "util/UtilScript.h"
+#include "world/WorldScript.h"
 
 namespace boot {
 
@@ -42,11 +44,13 @@ void withoutEngine(script::Registry& r, engine::Engine&) {
 const ScriptRegistration kRegistrations[] = {
     {"engine", &registerEngine},
     {"tween", &registerTweening},
+    {"render", &withoutEngine<render::registerScriptClasses>},
     {"boot", &registerBootClasses},
     {"util", &withoutEngine<util::registerScriptClasses>},
     {"resources", &withoutEngine<resources::registerScriptClasses>},
     {"net", &withoutEngine<net::registerScriptClasses>},
     {"sdk", &withoutEngine<sdk::registerScriptClasses>},
+    {"world", &withoutEngine<world::registerScriptClasses>},
 };
 
 }  // namespace

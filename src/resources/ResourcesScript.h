@@ -10,4 +10,9 @@ namespace resources {
 // Needs the engine bindings (Component, EngineObject) registered first.
 void registerScriptClasses(script::Registry& registry);
 
+// One per class, in <Class>Script.cpp; registerScriptClasses runs them in this order.
+void registerBaseUtil(script::Registry& registry);
+void registerResMgr(script::Registry& registry);
+void registerSceneMgr(script::Registry& registry);
+
 }  // namespace resources

@@ -47,8 +47,10 @@ void appendJsonString(std::string& out, std::string_view text) {
 
 std::string jsonObject(
     std::initializer_list<std::pair<std::string_view, std::string_view>> fields) {
+    std::size_t size = 2;
+    for (const auto& [key, value] : fields) size += key.size() + value.size() + 6;
     std::string out;
-    out.reserve(64);
+    out.reserve(size + 8);  // a few escapes fit without growing
     out.push_back('{');
     bool first = true;
     for (const auto& [key, value] : fields) {

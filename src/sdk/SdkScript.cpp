@@ -6,6 +6,8 @@ namespace sdk {
 void registerScriptClasses(script::Registry& registry) {
     registerSDKCallBack(registry);
     registerSdkIosCallback(registry);
+    registerSharekitTool(registry);
+    registerVocalCallBack(registry);
 }
 
 }  // namespace sdk

@@ -1,4 +1,4 @@
-// Registration of the utility classes for scripts (Util2 at the global level).
+// Registration of the utility classes for scripts (CommonMethod and Util2 at the global level).
 #pragma once
 
 namespace script {
@@ -9,5 +9,8 @@ namespace util {
 
 // One registration for the whole Util2 table: a second library() call would replace it.
 void registerScriptClasses(script::Registry& registry);
+
+// One per class, in <Class>Script.cpp; registerScriptClasses runs them in this order.
+void registerUtil2(script::Registry& registry);
 
 }  // namespace util

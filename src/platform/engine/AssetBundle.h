@@ -2,6 +2,7 @@
 // taken (decoded on first request, the same asset object on later ones).
 #pragma once
 
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ class ZipArchive;
 
 class AssetBundle : public Object {
 public:
+    using List = std::list<std::unique_ptr<AssetBundle>>;
+
     ~AssetBundle() override;
 
     // Where the bundle came from: its file path, or "memory".
@@ -77,6 +80,8 @@ private:
     std::shared_ptr<const ZipArchive> archive_;  // shared with loads in flight
     BundleIndex index_;
     std::unordered_map<std::string, Ref<Asset>> taken_;
+    List::iterator place_;  // in the asset system's list of loaded bundles
+    bool listed_ = false;
 };
 
 // Decodes the bytes of an entry of the given type (any thread). Null plus a reason on failure.

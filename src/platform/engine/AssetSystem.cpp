@@ -11,6 +11,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/SceneAsset.h"
 #include "platform/engine/Shader.h"
+#include "platform/engine/Texture.h"
 #include "platform/engine/ZipArchive.h"
 
 namespace engine {
@@ -66,8 +67,10 @@ AssetBundle* AssetSystem::open(std::string source, std::string name,
         new AssetBundle(*this, std::move(source), std::move(archive), std::move(index)));
     bundle->setName(std::move(name));
     registry().add(*bundle);
-    bundles_.push_back(std::move(bundle));
-    return bundles_.back().get();
+    AssetBundle* raw = bundle.get();
+    raw->place_ = bundles_.insert(bundles_.end(), std::move(bundle));
+    raw->listed_ = true;
+    return raw;
 }
 
 AssetBundle* AssetSystem::loadFromFile(const std::string& path, std::string* reason) {
@@ -195,6 +198,11 @@ Asset* AssetSystem::own(std::unique_ptr<Asset> asset) {
     return raw;
 }
 
+Texture* AssetSystem::loadTexture(const Bytes& bytes, std::string& error) {
+    std::unique_ptr<Texture> texture = Texture::decode(bytes, error);
+    return texture ? adopt(std::move(texture)) : nullptr;
+}
+
 void AssetSystem::destroy(Asset& asset) {
     assets_.erase(&asset);
 }
@@ -216,9 +224,9 @@ bool AssetSystem::destroyObject(Object& object) {
 void AssetSystem::remove(AssetBundle& bundle, bool destroyTakenAssets) {
     if (destroyTakenAssets)
         for (const Ref<Asset>& ref : bundle.takenAssets()) destroy(*ref);
-    auto it = std::find_if(bundles_.begin(), bundles_.end(),
-                           [&](const auto& b) { return b.get() == &bundle; });
-    if (it != bundles_.end()) bundles_.erase(it);
+    if (!bundle.listed_ || &bundle.system() != this) return;
+    bundle.listed_ = false;
+    bundles_.erase(bundle.place_);  // destroys the bundle
 }
 
 Shader* AssetSystem::findShader(std::string_view programName) const {

@@ -22,6 +22,7 @@ namespace engine {
 class Engine;
 class ObjectRegistry;
 class Shader;
+class Texture;
 
 // Also the scene provider for the scenes of loaded bundles: while a bundle is loaded, the
 // scene manager can load its scenes by name.
@@ -53,6 +54,16 @@ public:
     // Loaded bundles, oldest first.
     std::vector<AssetBundle*> bundles() const;
     void unloadAllBundles(bool destroyTakenAssets);
+
+    // Takes ownership of an asset made at run time (a texture filled from bytes, a material
+    // made by code); it lives until destroyed, like a loaded one.
+    template <class T>
+    T* adopt(std::unique_ptr<T> asset) {
+        return static_cast<T*>(own(std::move(asset)));
+    }
+    // A texture decoded from image bytes (PNG) at the image's own size; nullptr plus a reason
+    // in `error` when the bytes are not an image.
+    Texture* loadTexture(const Bytes& bytes, std::string& error);
 
     // Destroys an asset at once: every handle to it reads as empty.
     void destroy(Asset& asset);
@@ -89,7 +100,9 @@ private:
     Engine& engine_;
     int frameCallback_ = 0;
     std::function<void(const std::string&)> warn_;
-    std::vector<std::unique_ptr<AssetBundle>> bundles_;
+    // Loaded bundles, oldest first; each bundle keeps its own place in the list, so unloading
+    // any one costs the same however many are loaded.
+    AssetBundle::List bundles_;
     std::unordered_map<const Asset*, std::unique_ptr<Asset>> assets_;
     // Last: its threads are joined first, before anything their work could touch goes away.
     WorkerPool workers_;

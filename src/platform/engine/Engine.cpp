@@ -9,6 +9,7 @@
 #include "platform/engine/AssetSystem.h"
 #include "platform/engine/AsyncOperation.h"
 #include "platform/engine/FieldRegistry.h"
+#include "platform/engine/FullScreenVideo.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -27,6 +28,7 @@ Engine::Engine()
     routines_.setErrorSink([this](std::string_view text) { log_->error(text); });
     assets_ = std::make_unique<AssetSystem>(*this);
     assets_->setWarningSink([this](const std::string& text) { log_->warning(text); });
+    video_ = std::make_unique<FullScreenVideo>(*this);
 }
 
 Engine::~Engine() {
@@ -38,6 +40,7 @@ Engine::~Engine() {
     completions_.clear();
     services_.clear();
     assets_.reset();
+    video_.reset();
     sweep();
 }
 

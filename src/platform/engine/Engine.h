@@ -14,6 +14,7 @@
 #include "platform/engine/Clock.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/RoutineScheduler.h"
 #include "platform/engine/SceneManager.h"
@@ -26,6 +27,7 @@ class AppInfo;
 class AssetSystem;
 class AsyncOperation;
 class FieldRegistry;
+class FullScreenVideo;
 class Input;
 class Log;
 class Screen;
@@ -70,6 +72,10 @@ public:
     AssetSystem& assets() { return *assets_; }
     // Component field tables, filled at start-up by each library's registration function.
     FieldRegistry& fields() { return *fields_; }
+    // The seedable random source of effects and game-play jitter.
+    Random& random() { return random_; }
+    // Full-screen video playback (a stand-in that plays for the file's declared duration).
+    FullScreenVideo& video() { return *video_; }
     // Services by type: those of the layers above (tweening, the network thread, ...), owned
     // and destroyed after the scene objects, before the asset system; and those the host
     // program provides (native SDK sides), which it keeps alive.
@@ -175,7 +181,9 @@ private:
     RoutineScheduler routines_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<AssetSystem> assets_;  // made in the constructor body: it adds a frame callback
-    ServiceSlots services_;                // emptied in the destructor body
+    Random random_;
+    std::unique_ptr<FullScreenVideo> video_;  // made in the constructor body, like assets_
+    ServiceSlots services_;                   // emptied in the destructor body
 
     std::array<std::vector<Component*>, static_cast<std::size_t>(Hook::Count)> hookLists_;
     std::vector<Component*> pendingStart_;

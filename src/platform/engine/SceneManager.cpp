@@ -19,7 +19,18 @@ SceneManager::SceneManager(Engine& engine) : engine_(engine) {
 SceneManager::~SceneManager() = default;
 
 void SceneManager::registerScene(std::string name, SceneBuilder builder) {
+    if (std::find(buildScenes_.begin(), buildScenes_.end(), name) == buildScenes_.end())
+        buildScenes_.push_back(name);
     builtIn_[std::move(name)] = std::move(builder);
+}
+
+bool SceneManager::loadSceneAt(int buildIndex, SceneLoadMode mode) {
+    if (buildIndex < 0 || static_cast<std::size_t>(buildIndex) >= buildScenes_.size()) {
+        engine_.log().error("scene index " + std::to_string(buildIndex) +
+                            " cannot be loaded: it is not in the build list");
+        return false;
+    }
+    return loadScene(buildScenes_[static_cast<std::size_t>(buildIndex)], mode);
 }
 
 void SceneManager::addProvider(SceneProvider& provider) {

@@ -50,6 +50,11 @@ public:
 
     // False (and an error logged) when no built-in scene or provider knows the name.
     bool loadScene(std::string_view name, SceneLoadMode mode = SceneLoadMode::Single);
+    // Scenes by build index: the built-in scenes in the order first registered ("Empty" is 0),
+    // unless a list is set. loadSceneAt(index) is false (and logs) for an index not in the list.
+    void setBuildScenes(std::vector<std::string> names) { buildScenes_ = std::move(names); }
+    const std::vector<std::string>& buildScenes() const { return buildScenes_; }
+    bool loadSceneAt(int buildIndex, SceneLoadMode mode = SceneLoadMode::Single);
     // False when no loaded scene has that name, or it is the only loaded scene.
     bool unloadScene(std::string_view name);
 
@@ -79,6 +84,7 @@ private:
     Engine& engine_;
     std::unordered_map<std::string, SceneBuilder> builtIn_;
     std::vector<SceneProvider*> providers_;
+    std::vector<std::string> buildScenes_;
     std::vector<std::unique_ptr<Scene>> loaded_;
     std::vector<std::unique_ptr<Scene>> retired_;
     std::unique_ptr<Scene> persistent_;

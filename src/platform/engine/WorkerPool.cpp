@@ -23,12 +23,16 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::submit(Task work, Task done) {
+    bool wake;
     {
         std::lock_guard lock(mutex_);
         queue_.emplace_back(std::move(work), std::move(done));
         ++inFlight_;
+        // A busy worker looks at the queue again before it waits: waking costs the main thread
+        // a system call, so it is paid only when someone is asleep.
+        wake = idle_ > 0;
     }
-    wake_.notify_one();
+    if (wake) wake_.notify_one();
 }
 
 void WorkerPool::post(Task done) {
@@ -69,7 +73,9 @@ void WorkerPool::run() {
         std::pair<Task, Task> job;
         {
             std::unique_lock lock(mutex_);
+            ++idle_;
             wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            --idle_;
             if (stopping_) return;
             job = std::move(queue_.front());
             queue_.pop_front();

@@ -49,6 +49,7 @@ private:
     std::vector<Task> completions_;
     std::size_t inFlight_ = 0;
     std::size_t running_ = 0;
+    std::size_t idle_ = 0;  // workers waiting for work: only then does a submit wake one
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

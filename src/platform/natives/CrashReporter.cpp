@@ -40,6 +40,15 @@ void RecordingCrashReporter::init(const std::string& appId) {
     calls_.push_back("init " + appId);
 }
 
+void RecordingCrashReporter::crashReportWritten(const char* path) noexcept {
+    std::size_t n = 0;
+    while (path[n] && n + 1 < sizeof lastReport_) {
+        lastReport_[n] = path[n];
+        ++n;
+    }
+    lastReport_[n] = '\0';
+}
+
 void RecordingCrashReporter::enableExceptionHandler() {
     calls_.push_back("exceptionHandler on");
 }

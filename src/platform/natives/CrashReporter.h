@@ -22,6 +22,9 @@ public:
     virtual void registerLogCallback(LogCallback callback) = 0;
     virtual void init(const std::string& appId) = 0;
     virtual void enableExceptionHandler() = 0;
+    /// A crash report was written to `path`. Called from a signal handler: an implementation
+    /// may only do async-signal-safe work (copy the path, write(2), no allocation).
+    virtual void crashReportWritten(const char* path) noexcept { (void)path; }
 };
 
 /// Desktop stand-in: reports nothing, remembers every call so tools and tests can read them.
@@ -32,6 +35,10 @@ public:
     void registerLogCallback(LogCallback callback) override;
     void init(const std::string& appId) override;
     void enableExceptionHandler() override;
+    /// Keeps the path (a phone SDK would send the report on the next start).
+    void crashReportWritten(const char* path) noexcept override;
+    /// The last report handed over, empty when none.
+    const char* lastCrashReport() const { return lastReport_; }
 
     /// One line per call, in call order, e.g. "init 0123456789".
     const std::vector<std::string>& calls() const { return calls_; }
@@ -40,6 +47,7 @@ public:
 private:
     std::vector<std::string> calls_;
     LogCallback callback_;
+    char lastReport_[4096] = {};
 };
 
 const char* reportLevelName(ReportLevel level);

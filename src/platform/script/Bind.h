@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/script/CallRecord.h"
 #include "platform/script/Error.h"
 #include "platform/script/Stack.h"
 
@@ -44,6 +45,71 @@ template <class C, class R, class... A>
 struct Sig<R (C::*)(A...) noexcept> : Sig<R (C::*)(A...)> {};
 template <class C, class R, class... A>
 struct Sig<R (C::*)(A...) const noexcept> : Sig<R (C::*)(A...)> {};
+
+// A function or member with its last parameters fixed (see script::defaults): binds the forms
+// of a call that leave trailing arguments at their defaults.
+template <auto G, auto... D>
+struct Defaulted {
+    static constexpr auto kFunction = G;
+    template <class... A>
+    static decltype(auto) callFree(A&&... a) {
+        return G(std::forward<A>(a)..., D...);
+    }
+    template <class C, class... A>
+    static decltype(auto) callMember(C* obj, A&&... a) {
+        return (obj->*G)(std::forward<A>(a)..., D...);
+    }
+};
+
+template <class Tuple, std::size_t... I>
+auto leadingOf(std::index_sequence<I...>) -> std::tuple<std::tuple_element_t<I, Tuple>...>;
+
+template <auto G, auto... D>
+struct Sig<Defaulted<G, D...>> : Sig<decltype(G)> {
+    using Whole = typename Sig<decltype(G)>::Args;
+    static_assert(sizeof...(D) <= std::tuple_size_v<Whole>, "more defaults than parameters");
+    using Args = decltype(leadingOf<Whole>(
+        std::make_index_sequence<std::tuple_size_v<Whole> - sizeof...(D)>{}));
+};
+
+// The signature of a bindable F (a function pointer, a member pointer or a Defaulted).
+template <auto F>
+using SigOf = Sig<std::remove_cv_t<decltype(F)>>;
+
+template <auto F, class... A>
+decltype(auto) callFree(A&&... a) {
+    if constexpr (requires { std::remove_cv_t<decltype(F)>::kFunction; })
+        return std::remove_cv_t<decltype(F)>::callFree(std::forward<A>(a)...);
+    else
+        return F(std::forward<A>(a)...);
+}
+template <auto F, class C, class... A>
+decltype(auto) callMember(C* obj, A&&... a) {
+    if constexpr (requires { std::remove_cv_t<decltype(F)>::kFunction; })
+        return std::remove_cv_t<decltype(F)>::callMember(obj, std::forward<A>(a)...);
+    else
+        return (obj->*F)(std::forward<A>(a)...);
+}
+
+// A member F of the object Service(L) returns, as a free function taking the calling thread.
+template <auto Service, auto F, class R, class Args>
+struct ServiceCall;
+template <auto Service, auto F, class R, class... A>
+struct ServiceCall<Service, F, R, std::tuple<A...>> {
+    static R call(lua_State* L, A... a) {
+        return callMember<F>(&Service(L), std::forward<A>(a)...);
+    }
+};
+template <auto Service, auto F>
+constexpr auto serviceEntry() {
+    using S = SigOf<F>;
+    if constexpr (std::is_void_v<typename S::Class>)
+        return F;  // a free function: bound as it is
+    else
+        return &ServiceCall<Service, F, typename S::Ret, typename S::Args>::call;
+}
+template <auto Service, auto F>
+inline constexpr auto onService = serviceEntry<Service, F>();
 
 template <class A>
 constexpr int argWidth() {
@@ -126,16 +192,15 @@ constexpr auto selfParameter() {
 
 template <auto F, class Owner>
 constexpr bool kTakesObject =
-    std::is_void_v<typename Sig<decltype(F)>::Class> &&
-    !std::is_void_v<
-        typename decltype(selfParameter<Owner, typename Sig<decltype(F)>::Args>())::type>;
+    std::is_void_v<typename SigOf<F>::Class> &&
+    !std::is_void_v<typename decltype(selfParameter<Owner, typename SigOf<F>::Args>())::type>;
 
 // Calls F with the script arguments. Returns the result count or a BindStatus. A free
 // function registered as a method of Owner (its first parameter an Owner*) gets the same
 // check of its object as a member: nil, a destroyed object or another class is refused.
 template <auto F, class Owner = void>
 int invoke(lua_State* L) noexcept {
-    using S = Sig<decltype(F)>;
+    using S = SigOf<F>;
     using Args = typename S::Args;
     using Seq = std::make_index_sequence<std::tuple_size_v<Args>>;
     try {
@@ -147,7 +212,9 @@ int invoke(lua_State* L) noexcept {
             }
             return readAndCall<typename S::Ret, Args>(
                 L, 1,
-                [](auto&&... a) -> decltype(auto) { return F(std::forward<decltype(a)>(a)...); },
+                [](auto&&... a) -> decltype(auto) {
+                    return callFree<F>(std::forward<decltype(a)>(a)...);
+                },
                 Seq{});
         } else {
             using C = typename S::Class;
@@ -157,7 +224,7 @@ int invoke(lua_State* L) noexcept {
             return readAndCall<typename S::Ret, Args>(
                 L, 2,
                 [obj](auto&&... a) -> decltype(auto) {
-                    return (obj->*F)(std::forward<decltype(a)>(a)...);
+                    return callMember<F>(obj, std::forward<decltype(a)>(a)...);
                 },
                 Seq{});
         }
@@ -172,7 +239,7 @@ int invoke(lua_State* L) noexcept {
 
 template <auto F>
 constexpr int arityOf() {
-    using S = Sig<decltype(F)>;
+    using S = SigOf<F>;
     return scriptArity<typename S::Args>() + (std::is_void_v<typename S::Class> ? 0 : 1);
 }
 
@@ -200,6 +267,11 @@ int constructInPlace(lua_State* L) noexcept {
 
 }  // namespace detail
 
+// `F` called with its last parameters set to `D...`: `defaults<&Transform::setParent, true>`
+// binds SetParent(parent) beside SetParent(parent, worldPositionStays).
+template <auto F, auto... D>
+inline constexpr detail::Defaulted<F, D...> defaults{};
+
 // Turns a BindStatus into the Lua error. No C++ object is alive in this frame.
 [[noreturn]] void raiseStatus(lua_State* L, int status);
 
@@ -209,6 +281,7 @@ int bound(lua_State* L) {
 #ifndef NDEBUG
     const int top = lua_gettop(L);
 #endif
+    recordBindingCall(L);
     int n = detail::invoke<F, Owner>(L);
     if (n < 0) raiseStatus(L, n);
     // The arguments stay as they were; only the results are added.
@@ -259,26 +332,26 @@ int setFieldImpl(lua_State* L) noexcept {
 // Getter: a const member function taking nothing, or a free function taking (C&) / (C*).
 template <auto G>
 int getPropertyImpl(lua_State* L) noexcept {
-    using S = Sig<decltype(G)>;
+    using S = SigOf<G>;
     try {
         if constexpr (!std::is_void_v<typename S::Class>) {
             auto* obj = toPointer<typename S::Class>(L, 1);
             if (!obj) return kNilSelf;
-            return push(L, (obj->*G)());
+            return push(L, callMember<G>(obj));
         } else if constexpr (std::tuple_size_v<typename S::Args> == 0) {
-            return push(L, G());  // a static variable
+            return push(L, callFree<G>());  // a static variable
         } else if constexpr (std::is_same_v<std::tuple_element_t<0, typename S::Args>,
                                             lua_State*>) {
-            return push(L, G(L));  // a static variable that needs its State
+            return push(L, callFree<G>(L));  // a static variable that needs its State
         } else {
             using A0 = std::tuple_element_t<0, typename S::Args>;
             using C = std::remove_pointer_t<Decay<A0>>;
             auto* obj = toPointer<C>(L, 1);
             if (!obj) return kNilSelf;
             if constexpr (std::is_pointer_v<Decay<A0>>)
-                return push(L, G(obj));
+                return push(L, callFree<G>(obj));
             else
-                return push(L, G(*obj));
+                return push(L, callFree<G>(*obj));
         }
     } catch (const std::exception& e) {
         setPendingError(e.what());
@@ -289,7 +362,7 @@ int getPropertyImpl(lua_State* L) noexcept {
 // Setter: a member function taking the value, or a free function taking (C&, V) / (V).
 template <auto S_>
 int setPropertyImpl(lua_State* L) noexcept {
-    using S = Sig<decltype(S_)>;
+    using S = SigOf<S_>;
     using Args = typename S::Args;
     try {
         if constexpr (!std::is_void_v<typename S::Class>) {
@@ -298,17 +371,17 @@ int setPropertyImpl(lua_State* L) noexcept {
             using V = Decay<std::tuple_element_t<0, Args>>;
             typename Stack<V>::Holder h{};
             if (!Stack<V>::get(L, 3, h)) return kBadArguments;
-            (obj->*S_)(Stack<V>::unwrap(h));
+            callMember<S_>(obj, Stack<V>::unwrap(h));
         } else if constexpr (std::tuple_size_v<Args> == 1) {
             using V = Decay<std::tuple_element_t<0, Args>>;
             typename Stack<V>::Holder h{};
             if (!Stack<V>::get(L, 3, h)) return kBadArguments;
-            S_(Stack<V>::unwrap(h));
+            callFree<S_>(Stack<V>::unwrap(h));
         } else if constexpr (std::is_same_v<std::tuple_element_t<0, Args>, lua_State*>) {
             using V = Decay<std::tuple_element_t<1, Args>>;
             typename Stack<V>::Holder h{};
             if (!Stack<V>::get(L, 3, h)) return kBadArguments;
-            S_(L, Stack<V>::unwrap(h));
+            callFree<S_>(L, Stack<V>::unwrap(h));
         } else {
             using A0 = std::tuple_element_t<0, Args>;
             using C = std::remove_pointer_t<Decay<A0>>;
@@ -318,9 +391,9 @@ int setPropertyImpl(lua_State* L) noexcept {
             typename Stack<V>::Holder h{};
             if (!Stack<V>::get(L, 3, h)) return kBadArguments;
             if constexpr (std::is_pointer_v<Decay<A0>>)
-                S_(obj, Stack<V>::unwrap(h));
+                callFree<S_>(obj, Stack<V>::unwrap(h));
             else
-                S_(*obj, Stack<V>::unwrap(h));
+                callFree<S_>(*obj, Stack<V>::unwrap(h));
         }
         return 0;
     } catch (const std::exception& e) {
@@ -336,6 +409,7 @@ int variableEntry(lua_State* L) {
 #ifndef NDEBUG
     const int top = lua_gettop(L);
 #endif
+    recordBindingCall(L);
     int n = Impl(L);
     if (n < 0) raiseVariable(L, n);
     assert(lua_gettop(L) == top + n && "binding left the Lua stack unbalanced");
@@ -358,6 +432,52 @@ constexpr lua_CFunction propertyGetter() {
 template <auto S>
 constexpr lua_CFunction propertySetter() {
     return &detail::variableEntry<&detail::setPropertyImpl<S>>;
+}
+
+namespace detail {
+template <auto P>
+constexpr bool kIsDataPointer =
+    std::is_pointer_v<decltype(P)> && !std::is_function_v<std::remove_pointer_t<decltype(P)>>;
+
+// A static data member read and written in place: (table, key[, value]) as __index passes them.
+template <auto P>
+int getStaticImpl(lua_State* L) noexcept {
+    try {
+        return push(L, *P);
+    } catch (const std::exception& e) {
+        setPendingError(e.what());
+        return kException;
+    }
+}
+template <auto P>
+int setStaticImpl(lua_State* L) noexcept {
+    using V = Decay<decltype(*P)>;
+    typename Stack<V>::Holder h{};
+    if (!Stack<V>::get(L, 3, h)) return kBadArguments;
+    try {
+        *P = Stack<V>::unwrap(h);
+    } catch (const std::exception& e) {
+        setPendingError(e.what());
+        return kException;
+    }
+    return 0;
+}
+}  // namespace detail
+
+// Class-level variables: a getter / setter function, or a pointer to a static data member.
+template <auto G>
+constexpr lua_CFunction staticGetter() {
+    if constexpr (detail::kIsDataPointer<G>)
+        return &detail::variableEntry<&detail::getStaticImpl<G>>;
+    else
+        return propertyGetter<G>();
+}
+template <auto S>
+constexpr lua_CFunction staticSetter() {
+    if constexpr (detail::kIsDataPointer<S>)
+        return &detail::variableEntry<&detail::setStaticImpl<S>>;
+    else
+        return propertySetter<S>();
 }
 
 }  // namespace script

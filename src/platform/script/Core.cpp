@@ -131,6 +131,7 @@ int dispatchOverloads(lua_State* L) {
 #ifndef NDEBUG
     const int top = lua_gettop(L);
 #endif
+    recordBindingCall(L);
     for (lua_CFunction f : info->overloads) {
         int n = f(L);
         if (n == kBadArguments) {

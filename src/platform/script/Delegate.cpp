@@ -122,10 +122,11 @@ int removeDelegateFn(lua_State* L) {
 }  // namespace
 
 namespace detail {
-void addCallbackType(Registry& r, std::string_view path,
-                     int (*create)(lua_State*, int, int, bool)) {
+void addCallbackType(Registry& r, std::string_view path, int (*create)(lua_State*, int, int, bool),
+                     const char* doc) {
     lua_State* L = r.state().L();
     StackGuard guard(L);
+    r.state().core().catalog.putCallbackType({std::string(path), docText(doc)});
     auto& all = delegateFactories(L);
     std::string name(path);
     DelegateFactory& f = all[name];
@@ -144,17 +145,23 @@ void addCallbackType(Registry& r, std::string_view path,
 }  // namespace detail
 
 void registerDelegateSupport(Registry& r) {
-    r.rawFunction("CreateDelegate", &createDelegateFn)
-        .rawFunction("RemoveDelegate", &removeDelegateFn)
+    r.rawFunction(
+         "CreateDelegate", &createDelegateFn,
+         "CreateDelegate(type, func[, self]): a callback of a callback type from a function")
+        .rawFunction("RemoveDelegate", &removeDelegateFn,
+                     "RemoveDelegate(callback, func[, self]): the callback without that function")
         // General-purpose callback types.
-        .callbackType<void()>("Tavrin.Action")
-        .callbackType<void(int)>("Tavrin.ActionInt")
-        .callbackType<bool(int)>("Tavrin.PredicateInt")
-        .callbackType<int(int, int)>("Tavrin.FuncIntInt")
-        .callbackType<std::map<std::string, std::string>()>("Tavrin.FuncTextMap")
-        .callbackType<void(engine::Vector3)>("Tavrin.ActionVector3")
-        .callbackType<void(engine::Vector2)>("Tavrin.ActionVector2")
-        .callbackType<int(engine::SceneObject*, engine::SceneObject*)>("Tavrin.CompareObjects");
+        .callbackType<void()>("Tavrin.Action", "A callback taking nothing")
+        .callbackType<void(int)>("Tavrin.ActionInt", "A callback taking a number")
+        .callbackType<bool(int)>("Tavrin.PredicateInt", "A test of a number, returning a boolean")
+        .callbackType<int(int, int)>("Tavrin.FuncIntInt",
+                                     "A function of two numbers returning a number")
+        .callbackType<std::map<std::string, std::string>()>(
+            "Tavrin.FuncTextMap", "A function returning a table of text keys to text values")
+        .callbackType<void(engine::Vector3)>("Tavrin.ActionVector3", "A callback taking a Vector3")
+        .callbackType<void(engine::Vector2)>("Tavrin.ActionVector2", "A callback taking a Vector2")
+        .callbackType<int(engine::SceneObject*, engine::SceneObject*)>(
+            "Tavrin.CompareObjects", "Orders two scene objects: negative, zero or positive");
 }
 
 }  // namespace script

@@ -204,7 +204,8 @@ struct DelegateOpsFor<Delegate<R(A...)>> {
 template <class D>
 using DelegateOpsOf = typename DelegateOpsFor<D>::type;
 // Publishes a callback type's constructor at `path` and records its factory.
-void addCallbackType(Registry& r, std::string_view path, int (*create)(lua_State*, int, int, bool));
+void addCallbackType(Registry& r, std::string_view path, int (*create)(lua_State*, int, int, bool),
+                     const char* doc);
 }  // namespace detail
 
 // A callback list crosses as a userdata of its signature's class (nil when empty); a script
@@ -337,21 +338,21 @@ void ensureDelegateClass(lua_State* L) {
     StateCore* core = StateCore::of(L);
     if (core->runtime(&classInfoOf<D>())) return;
     Registry r(*core->owner);
-    r.cls<D>("Delegate")
+    r.cls<D>("Delegate", "A callback list made by a callback type")
         .hidden()
-        .template meta<&DelegateOpsOf<D>::eq>("__eq")
-        .template meta<&DelegateOpsOf<D>::call>("__call")
-        .template meta<&DelegateOpsOf<D>::count>("__len")
-        .rawMeta("__add", &DelegateOpsOf<D>::add)
-        .rawMeta("__sub", &DelegateOpsOf<D>::sub)
+        .template meta<&DelegateOpsOf<D>::eq>("__eq", "Same entries in the same order")
+        .template meta<&DelegateOpsOf<D>::call>("__call", "Calls every entry; the last result")
+        .template meta<&DelegateOpsOf<D>::count>("__len", "The number of entries")
+        .rawMeta("__add", &DelegateOpsOf<D>::add, "a + f: a new list with f's entries appended")
+        .rawMeta("__sub", &DelegateOpsOf<D>::sub, "a - f: a new list without f's first entry")
         .end();
 }
 
 }  // namespace detail
 
 template <class Sig>
-Registry& Registry::callbackType(std::string_view path, const char* /*doc*/) {
-    detail::addCallbackType(*this, path, &detail::DelegateOpsOf<Delegate<Sig>>::create);
+Registry& Registry::callbackType(std::string_view path, const char* doc) {
+    detail::addCallbackType(*this, path, &detail::DelegateOpsOf<Delegate<Sig>>::create, doc);
     return *this;
 }
 

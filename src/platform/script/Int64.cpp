@@ -145,22 +145,22 @@ int concat(lua_State* L) {
 }  // namespace
 
 void registerInt64(Registry& r) {
-    r.cls<Int64>("int64")
+    r.cls<Int64>("int64", "A 64-bit signed integer, exact where a Lua number is not")
         .valueType()
-        .rawFunction("new", &create)
-        .rawFunction("tostring", &text)
-        .rawFunction("tonumber", &number)
-        .rawMeta("__add", &arith<Add>)
-        .rawMeta("__sub", &arith<Sub>)
-        .rawMeta("__mul", &arith<Mul>)
-        .rawMeta("__div", &divide)
-        .rawMeta("__mod", &modulo)
-        .rawMeta("__unm", &negate)
-        .rawMeta("__eq", &equal)
-        .rawMeta("__lt", &less)
-        .rawMeta("__le", &lessEqual)
-        .rawMeta("__tostring", &text)
-        .rawMeta("__concat", &concat)
+        .rawFunction("new", &create, "new(n or text): an int64 from a number or decimal text")
+        .rawFunction("tostring", &text, "tostring(v): the decimal text of an int64")
+        .rawFunction("tonumber", &number, "tonumber(v): the nearest Lua number")
+        .rawMeta("__add", &arith<Add>, "a + b, wrapping on overflow")
+        .rawMeta("__sub", &arith<Sub>, "a - b, wrapping on overflow")
+        .rawMeta("__mul", &arith<Mul>, "a * b, wrapping on overflow")
+        .rawMeta("__div", &divide, "a / b truncated toward zero; division by zero is an error")
+        .rawMeta("__mod", &modulo, "a % b with the sign of a; modulo zero is an error")
+        .rawMeta("__unm", &negate, "-a")
+        .rawMeta("__eq", &equal, "a == b")
+        .rawMeta("__lt", &less, "a < b")
+        .rawMeta("__le", &lessEqual, "a <= b")
+        .rawMeta("__tostring", &text, "The decimal text")
+        .rawMeta("__concat", &concat, "Concatenates the decimal text")
         .end();
 }
 

@@ -163,33 +163,33 @@ int staticNewindex(lua_State* L) {
 }
 
 // The Lua-side __index / __newindex makers; LuaJIT compiles these into the caller's trace.
-// G and S are private tables without metatables, so plain indexing equals rawget. M is the
-// class table: when `plain`, its metatable's __index is an empty table (the class has no class
-// variables), so M[k] equals rawget(M, k) too and stays a table load in the trace instead of a
-// call of the rawget built-in.
+// `getters` and `setters` are private tables without metatables, so plain indexing equals
+// rawget. When `plain`, the class table's metatable's __index is an empty table (the class has
+// no class variables), so classTable[k] equals rawget(classTable, k) too and stays a table load
+// in the trace instead of a call of the rawget built-in.
 const char* kIndexFactory = R"(
 local rawget = rawget
-return function(M, G, S, miss, nomember, plain)
+return function(classTable, getters, setters, miss, nomember, plain)
   local index
   if plain then
     index = function(o, k)
-      local v = M[k]
+      local v = classTable[k]
       if v ~= nil then return v end
-      local g = G[k]
+      local g = getters[k]
       if g ~= nil then return g(o, k) end
       return miss(o, k)
     end
   else
     index = function(o, k)
-      local v = rawget(M, k)
+      local v = rawget(classTable, k)
       if v ~= nil then return v end
-      local g = G[k]
+      local g = getters[k]
       if g ~= nil then return g(o, k) end
       return miss(o, k)
     end
   end
   local newindex = function(o, k, v)
-    local s = S[k]
+    local s = setters[k]
     if s ~= nil then return s(o, k, v) end
     return nomember(o, k, v)
   end
@@ -293,6 +293,31 @@ void setField(lua_State* L, int table, const char* name, lua_CFunction fn) {
     lua_setfield(L, table, name);
 }
 
+std::vector<CatalogMember> catalogVariables(const std::vector<ClassDraft::Variable>& list) {
+    std::vector<CatalogMember> out;
+    for (const auto& v : list) out.push_back({v.name, v.doc, v.set == nullptr});
+    return out;
+}
+
+CatalogClass catalogEntry(const ClassDraft& d) {
+    CatalogClass c;
+    c.path = d.path;
+    c.doc = d.doc;
+    c.library = d.library;
+    c.hidden = d.hidden;
+    if (d.info) {
+        if (d.info->base) c.base = d.info->base->fullName;
+        c.valueType = d.info->valueType;
+        c.component = d.info->component;
+    }
+    for (const auto& f : d.functions) c.functions.push_back({f.name, f.doc});
+    if (!d.constructors.empty()) c.functions.push_back({"New", d.constructorDoc});
+    c.variables = catalogVariables(d.variables);
+    c.statics = catalogVariables(d.statics);
+    for (const auto& m : d.metamethods) c.metamethods.push_back({m.name, m.doc});
+    return c;
+}
+
 }  // namespace
 
 void pushPathTable(lua_State* L, std::string_view path) {
@@ -334,27 +359,27 @@ void Registry::finish(ClassDraft& d) {
 
     // The class table: functions, New, and (through its metatable) class variables.
     lua_newtable(L);
-    const int M = lua_gettop(L);
+    const int classTable = lua_gettop(L);
     lua_newtable(L);
-    const int G = lua_gettop(L);
+    const int getters = lua_gettop(L);
     lua_newtable(L);
-    const int S = lua_gettop(L);
+    const int setters = lua_gettop(L);
 
     for (const auto& f : d.functions) {
         pushEntry(L, rt, d.path + "." + f.name, false, f.overloads, f.single);
-        putName(L, f.name, M);
+        putName(L, f.name, classTable);
     }
     if (!d.constructors.empty()) {
         pushEntry(L, rt, d.path + ".New", true, d.constructors, false);
-        lua_setfield(L, M, "New");
+        lua_setfield(L, classTable, "New");
     }
     for (const auto& v : d.variables) {
         rt->vars.put(internedName(L, v.name), {v.get, v.set});
         lua_pushcfunction(L, v.get);
-        putName(L, v.name, G);
+        putName(L, v.name, getters);
         if (v.set) {
             lua_pushcfunction(L, v.set);
-            putName(L, v.name, S);
+            putName(L, v.name, setters);
         }
     }
     lua_newtable(L);  // anchors class-variable names
@@ -368,9 +393,9 @@ void Registry::finish(ClassDraft& d) {
     const ClassRuntime* baseRt = info && info->base ? core.runtime(info->base) : nullptr;
     if (baseRt) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, baseRt->tableRef);
-        inheritFunctions(L, M, lua_gettop(L));
+        inheritFunctions(L, classTable, lua_gettop(L));
         lua_pop(L, 1);
-        inheritVariables(L, rt, baseRt, G, S);
+        inheritVariables(L, rt, baseRt, getters, setters);
     }
 
     // Class variables, and scripts' own additions to the class table.
@@ -388,71 +413,71 @@ void Registry::finish(ClassDraft& d) {
         lua_setfield(L, -2, "__newindex");
         lua_pushvalue(L, anchor);
         lua_setfield(L, -2, "__names");
-        lua_setmetatable(L, M);
+        lua_setmetatable(L, classTable);
     }
 
     if (!d.library && info) {
         lua_newtable(L);
-        const int MT = lua_gettop(L);
+        const int instanceMeta = lua_gettop(L);
         lua_pushstring(L, info->fullName.c_str());
-        lua_setfield(L, MT, "__name");
-        setField(L, MT, "__gc", &boxGc);
+        lua_setfield(L, instanceMeta, "__name");
+        setField(L, instanceMeta, "__gc", &boxGc);
         if (info->component) {
-            setField(L, MT, "__eq", &componentEq);
-            setField(L, MT, "__tostring", &componentToString);
+            setField(L, instanceMeta, "__eq", &componentEq);
+            setField(L, instanceMeta, "__tostring", &componentToString);
         } else {
-            setField(L, MT, "__tostring", &classToString);
+            setField(L, instanceMeta, "__tostring", &classToString);
         }
-        for (const auto& [name, fn] : d.metamethods) {
-            pushEntry(L, rt, d.path + "." + name, false, {fn}, true);
-            lua_setfield(L, MT, name.c_str());
+        for (const auto& m : d.metamethods) {
+            pushEntry(L, rt, d.path + "." + m.name, false, {m.fn}, true);
+            lua_setfield(L, instanceMeta, m.name.c_str());
         }
         if (rt->vars.size() == 0) {
             // No variables: methods straight from the class table, no function in between.
-            lua_pushvalue(L, M);
-            lua_setfield(L, MT, "__index");
+            lua_pushvalue(L, classTable);
+            lua_setfield(L, instanceMeta, "__index");
             lua_pushlightuserdata(L, rt);
             lua_pushcclosure(L, &newindexDispatch, 1);
-            lua_setfield(L, MT, "__newindex");
+            lua_setfield(L, instanceMeta, "__newindex");
         } else if (state_.options().luaIndex) {
             lua_rawgeti(L, LUA_REGISTRYINDEX, core.indexFactoryRef);
-            lua_pushvalue(L, M);
-            lua_pushvalue(L, G);
-            lua_pushvalue(L, S);
+            lua_pushvalue(L, classTable);
+            lua_pushvalue(L, getters);
+            lua_pushvalue(L, setters);
             lua_pushcfunction(L, &indexMiss);
             lua_pushlightuserdata(L, rt);
-            lua_pushvalue(L, G);
+            lua_pushvalue(L, getters);
             lua_pushcclosure(L, &newindexMiss, 2);
             lua_pushboolean(L, rt->statics.size() == 0);
             lua_call(L, 6, 2);
-            lua_setfield(L, MT, "__newindex");
-            lua_setfield(L, MT, "__index");
+            lua_setfield(L, instanceMeta, "__newindex");
+            lua_setfield(L, instanceMeta, "__index");
         } else {
-            lua_pushvalue(L, M);
+            lua_pushvalue(L, classTable);
             lua_pushlightuserdata(L, rt);
             lua_pushcclosure(L, &indexDispatch, 2);
-            lua_setfield(L, MT, "__index");
+            lua_setfield(L, instanceMeta, "__index");
             lua_pushlightuserdata(L, rt);
             lua_pushcclosure(L, &newindexDispatch, 1);
-            lua_setfield(L, MT, "__newindex");
+            lua_setfield(L, instanceMeta, "__newindex");
         }
-        lua_pushvalue(L, MT);
+        lua_pushvalue(L, instanceMeta);
         rt->metatableRef = ref(L);
         lua_pop(L, 1);
     }
 
-    lua_pushvalue(L, G);
+    lua_pushvalue(L, getters);
     rt->gettersRef = ref(L);
-    lua_pushvalue(L, S);
+    lua_pushvalue(L, setters);
     rt->settersRef = ref(L);
-    lua_pushvalue(L, M);
+    lua_pushvalue(L, classTable);
     rt->tableRef = ref(L);
 
     // Publish under the parent path (module or outer class).
     if (!d.hidden) {
         pushPathTable(L, parentPath(d.path));
         lua_pushstring(L, lastSegment(d.path).c_str());
-        lua_pushvalue(L, M);
+        lua_pushvalue(L, classTable);
         lua_rawset(L, -3);
     }
     lua_settop(L, top);
@@ -469,6 +494,11 @@ void Registry::finish(ClassDraft& d) {
     } else {
         core.libraries.push_back(std::move(rtOwned));
     }
+    core.catalog.put(catalogEntry(d));
+}
+
+const Catalog& Registry::catalog() const {
+    return state_.core().catalog;
 }
 
 namespace {
@@ -488,10 +518,13 @@ int intToEnum(lua_State* L) {
 
 Registry& Registry::enumeration(std::string_view path,
                                 std::initializer_list<std::pair<const char*, int>> values,
-                                const char* /*doc*/) {
+                                const char* doc) {
     lua_State* L = state_.L();
     StackGuard guard(L);
     std::string p(path);
+    CatalogEnumeration listed{p, docText(doc), {}};
+    for (const auto& [name, value] : values) listed.values.emplace_back(name, value);
+    state_.core().catalog.put(std::move(listed));
     lua_newtable(L);  // proxy
     lua_newtable(L);  // metatable
     lua_newtable(L);  // values
@@ -519,10 +552,11 @@ Registry& Registry::enumeration(std::string_view path,
     return *this;
 }
 
-Registry& Registry::rawFunction(std::string_view path, lua_CFunction fn, const char* /*doc*/) {
+Registry& Registry::rawFunction(std::string_view path, lua_CFunction fn, const char* doc) {
     lua_State* L = state_.L();
     StackGuard guard(L);
     std::string p(path);
+    state_.core().catalog.putFunction({p, docText(doc)});
     pushPathTable(L, parentPath(p));
     lua_pushstring(L, lastSegment(p).c_str());
     lua_pushcfunction(L, fn);
@@ -559,11 +593,13 @@ int lazyIndex(lua_State* L) {
 }
 }  // namespace
 
-Registry& Registry::preload(std::string_view path, std::function<void(Registry&)> binder) {
+Registry& Registry::preload(std::string_view path, std::function<void(Registry&)> binder,
+                            const char* doc) {
     lua_State* L = state_.L();
     StackGuard guard(L);
     StateCore& core = state_.core();
     std::string p(path);
+    core.catalog.putPreload({p, docText(doc)});
     core.preloads.push_back(std::move(binder));
     pushPathTable(L, parentPath(p));
     const int t = lua_gettop(L);

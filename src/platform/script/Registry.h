@@ -5,17 +5,24 @@
 //     script::Registry reg(state);
 //     reg.cls<NetMgr>("Tavrin.NetMgr")             // module path, then the class name
 //         .base<engine::Component>()               // register the base first
-//         .function<&NetMgr::TcpConnect>("TcpConnect")          // member or static
-//         .function<&Tools::Scale2, &Tools::Scale3>("Scale")    // overloads, tried in order
-//         .method<&netMgrExtra>("Extra")           // free function taking NetMgr* first
-//         .variable<&NetMgr::nPort>("nPort")                     // public field
-//         .readOnly<&NetMgr::Instance>("Instance")               // getter only
-//         .property<&NetMgr::getUrl, &NetMgr::setUrl>("strServerUrl")
-//         .constructor<>()                                        // New()
+//         .function<&NetMgr::TcpConnect>("TcpConnect", "Opens a connection")  // member or static
+//         .function<&Tools::Scale2, &Tools::Scale3>("Scale", "...")  // overloads, tried in order
+//         .function<&Tools::Fit, script::defaults<&Tools::Fit, true>>("Fit", "...")  // trailing
+//         .method<&netMgrExtra>("Extra", "...")  // free function taking NetMgr* first
+//         .variable<&NetMgr::nPort>("nPort", "...")                  // public field
+//         .readOnly<&NetMgr::Instance>("Instance", "...")            // getter only
+//         .property<&NetMgr::getUrl, &NetMgr::setUrl>("strServerUrl", "...")
+//         .staticVariable<&NetMgr::sTimeout>("sTimeout", "...")      // a static data member
+//         .constructor<>("Makes an empty one")                       // New()
 //         .end();
-//     reg.library("Util2").function<&Util2::GC>("GC").end();    // static functions only
-//     reg.enumeration("UIWrapList.ScrollTo", {{"Top", 0}, {"Center", 1}});
+//     reg.library("Util2", "...").function<&Util2::GC>("GC", "...").end();  // statics only
+//     reg.service<&clockOf>("Clock", "...")    // members of the object clockOf(L) returns
+//         .staticReadOnly<&engine::Clock::time>("time", "...").end();
+//     reg.enumeration("UIWrapList.ScrollTo", {{"Top", 0}, {"Center", 1}}, "...");
 //     reg.preload("Renderer", [](script::Registry& r) { r.cls<Renderer>("Renderer")...end(); });
+//
+// Every registration takes a one-line doc string last; the State's catalog (Catalog.h) keeps
+// them with the names, and the script API reference is generated from it.
 //
 // Members of instances are called with a colon (obj:Method()), statics with a point. An entry
 // whose arguments fit no overload raises "invalid arguments to method: Tavrin.NetMgr.TcpConnect"
@@ -32,13 +39,15 @@
 
 #include "platform/engine/SceneObject.h"
 #include "platform/script/Bind.h"
+#include "platform/script/Catalog.h"
 
 namespace script {
 
 class State;
 class Registry;
+template <auto Service>
+class ServiceBuilder;
 
-// Every registration takes a one-line doc string last; the script API reference is made from them.
 inline std::string docText(const char* doc) {
     return doc ? std::string(doc) : std::string();
 }
@@ -66,7 +75,19 @@ struct ClassDraft {
     std::vector<Variable> variables;
     std::vector<Variable> statics;
     std::vector<lua_CFunction> constructors;
-    std::vector<std::pair<std::string, lua_CFunction>> metamethods;
+    std::string constructorDoc;
+    struct Metamethod {
+        std::string name;
+        lua_CFunction fn = nullptr;
+        std::string doc;
+    };
+    std::vector<Metamethod> metamethods;
+
+    void addConstructor(lua_CFunction fn, const char* doc) {
+        constructors.push_back(fn);
+        // Several overloads make one New; their docs read as one line.
+        if (doc && *doc) constructorDoc += (constructorDoc.empty() ? "" : "; ") + docText(doc);
+    }
 };
 
 template <class T>
@@ -135,6 +156,13 @@ public:
         d_.functions.push_back({name, {fn}, true, docText(doc)});
         return *this;
     }
+    // Overloads made elsewhere by script::overload<F>() (heavy instantiations compiled in
+    // translation units of their own), tried in order.
+    ClassBuilder& overloads(const char* name, std::vector<lua_CFunction> entries,
+                            const char* doc = nullptr) {
+        d_.functions.push_back({name, std::move(entries), false, docText(doc)});
+        return *this;
+    }
     template <auto Field>
     ClassBuilder& variable(const char* name, const char* doc = nullptr) {
         d_.variables.push_back({name, fieldGetter<Field>(), fieldSetter<Field>(), docText(doc)});
@@ -154,38 +182,42 @@ public:
         addProperty<Getter>(name, propertySetter<Setter>(), doc);
         return *this;
     }
-    // Class-level variables (`Tavrin.GameMgr.Instance`): Getter() and, unless read-only, Setter(v).
+    // Class-level variables (`Tavrin.GameMgr.Instance`): Getter() and, unless read-only,
+    // Setter(v); or a static data member (`&NetMgr::sTimeout`) read (and written) directly.
     template <auto Getter>
     ClassBuilder& staticReadOnly(const char* name, const char* doc = nullptr) {
-        d_.statics.push_back({name, propertyGetter<Getter>(), nullptr, docText(doc)});
+        d_.statics.push_back({name, staticGetter<Getter>(), nullptr, docText(doc)});
         return *this;
     }
     template <auto Getter, auto Setter>
     ClassBuilder& staticProperty(const char* name, const char* doc = nullptr) {
-        d_.statics.push_back(
-            {name, propertyGetter<Getter>(), propertySetter<Setter>(), docText(doc)});
+        d_.statics.push_back({name, staticGetter<Getter>(), staticSetter<Setter>(), docText(doc)});
         return *this;
+    }
+    template <auto Variable>
+    ClassBuilder& staticVariable(const char* name, const char* doc = nullptr) {
+        return staticProperty<Variable, Variable>(name, doc);
     }
     // One New overload per call, built in place inside the script's box.
     template <class... A>
-    ClassBuilder& constructor() {
-        d_.constructors.push_back(&ctorEntry<A...>);
+    ClassBuilder& constructor(const char* doc = nullptr) {
+        d_.addConstructor(&ctorEntry<A...>, doc);
         return *this;
     }
     // A New overload made by a function returning the object (by value or unique_ptr).
     template <auto F>
-    ClassBuilder& factory() {
-        d_.constructors.push_back(&detail::tryOverload<F>);
+    ClassBuilder& factory(const char* doc = nullptr) {
+        d_.addConstructor(&detail::tryOverload<F>, doc);
         return *this;
     }
     // Any other metamethod ("__add", "__lt", "__call"...), bound like a function.
     template <auto F>
-    ClassBuilder& meta(const char* name) {
-        d_.metamethods.emplace_back(name, &bound<F>);
+    ClassBuilder& meta(const char* name, const char* doc = nullptr) {
+        d_.metamethods.push_back({name, &bound<F>, docText(doc)});
         return *this;
     }
-    ClassBuilder& rawMeta(const char* name, lua_CFunction fn) {
-        d_.metamethods.emplace_back(name, fn);
+    ClassBuilder& rawMeta(const char* name, lua_CFunction fn, const char* doc = nullptr) {
+        d_.metamethods.push_back({name, fn, docText(doc)});
         return *this;
     }
     // Registers the class without publishing its table (classes scripts only receive).
@@ -250,18 +282,21 @@ public:
     }
     template <auto Getter>
     LibraryBuilder& staticReadOnly(const char* name, const char* doc = nullptr) {
-        d_.statics.push_back({name, propertyGetter<Getter>(), nullptr, docText(doc)});
+        d_.statics.push_back({name, staticGetter<Getter>(), nullptr, docText(doc)});
         return *this;
     }
     template <auto Getter, auto Setter>
     LibraryBuilder& staticProperty(const char* name, const char* doc = nullptr) {
-        d_.statics.push_back(
-            {name, propertyGetter<Getter>(), propertySetter<Setter>(), docText(doc)});
+        d_.statics.push_back({name, staticGetter<Getter>(), staticSetter<Setter>(), docText(doc)});
         return *this;
+    }
+    template <auto Variable>
+    LibraryBuilder& staticVariable(const char* name, const char* doc = nullptr) {
+        return staticProperty<Variable, Variable>(name, doc);
     }
     Registry& end();
 
-private:
+protected:
     template <auto F>
     static int entry(lua_State* L) noexcept {
         return detail::tryOverload<F>(L);
@@ -269,6 +304,39 @@ private:
     Registry& r_;
     ClassDraft d_;
 };
+
+// A library over a service object: member pointers are called on Service(L).
+template <auto Service>
+class ServiceBuilder : public LibraryBuilder {
+public:
+    using LibraryBuilder::LibraryBuilder;
+    template <auto... F>
+    ServiceBuilder& function(const char* name, const char* doc = nullptr) {
+        LibraryBuilder::function<detail::onService<Service, F>...>(name, doc);
+        return *this;
+    }
+    template <auto Getter>
+    ServiceBuilder& staticReadOnly(const char* name, const char* doc = nullptr) {
+        LibraryBuilder::staticReadOnly<detail::onService<Service, Getter>>(name, doc);
+        return *this;
+    }
+    template <auto Getter, auto Setter>
+    ServiceBuilder& staticProperty(const char* name, const char* doc = nullptr) {
+        LibraryBuilder::staticProperty<detail::onService<Service, Getter>,
+                                       detail::onService<Service, Setter>>(name, doc);
+        return *this;
+    }
+    ServiceBuilder& rawFunction(const char* name, lua_CFunction fn, const char* doc = nullptr) {
+        LibraryBuilder::rawFunction(name, fn, doc);
+        return *this;
+    }
+};
+
+// One overload of a multi-overload entry, for ClassBuilder::overloads.
+template <auto F>
+lua_CFunction overload() {
+    return &detail::tryOverload<F>;
+}
 
 class Registry {
 public:
@@ -281,6 +349,12 @@ public:
     LibraryBuilder library(std::string path, const char* doc = nullptr) {
         return LibraryBuilder(*this, std::move(path), doc);
     }
+    // A library whose functions and variables are members of the object `Service(L)` returns
+    // (`engine::Clock& clockOf(lua_State*)`); free functions may be mixed in as in library().
+    template <auto Service>
+    ServiceBuilder<Service> service(std::string path, const char* doc = nullptr) {
+        return ServiceBuilder<Service>(*this, std::move(path), doc);
+    }
 
     // A nested table of read-only named numbers with IntToEnum(n) -> the value (nil if none).
     Registry& enumeration(std::string_view path,
@@ -292,9 +366,12 @@ public:
     template <class Sig>
     Registry& callbackType(std::string_view path, const char* doc = nullptr);
     // Binds `binder`'s classes the first time a script names `path` ("Renderer" or "Mod.Name").
-    Registry& preload(std::string_view path, std::function<void(Registry&)> binder);
+    Registry& preload(std::string_view path, std::function<void(Registry&)> binder,
+                      const char* doc = nullptr);
 
     State& state() { return state_; }
+    // What this State was bound with so far.
+    const Catalog& catalog() const;
     void finish(ClassDraft& d);
 
 private:

@@ -25,6 +25,8 @@ void* allocThunk(void* ud, void* ptr, size_t osize, size_t nsize) {
 
 // Message handler of every protected call: the message with the stack trace of the failure.
 int traceback(lua_State* L) {
+    StateCore* core = StateCore::of(L);
+    if (core->onScriptError) core->onScriptError(L, core->debugData);
     if (!lua_isstring(L, 1)) return 1;  // error objects pass through untouched
     lua_getglobal(L, "debug");
     if (!lua_istable(L, -1)) {
@@ -107,7 +109,12 @@ State::State(Options options) : options_(std::move(options)), core_(std::make_un
     registerInt64(r);
     registerDelegateSupport(r);
     WaitScheduler::registerFunctions(*this);
-    r.rawFunction("Tavrin.ReportError", &reportErrorFn);
+    r.rawFunction("Tavrin.ReportError", &reportErrorFn,
+                  "ReportError(text): writes text to the log at error level");
+    // The layer's message handler, for the start-up scripts' own protected calls.
+    r.rawFunction(
+        "Tavrin.Traceback", &traceback,
+        "Traceback(message): the message with a stack trace (the layer's message handler)");
 }
 
 State::~State() {
@@ -229,6 +236,46 @@ void pushPath(lua_State* L, std::string_view path) {
         lua_remove(L, -2);
         start = dot + 1;
     }
+}
+
+namespace {
+// The string keys of the table at `idx`, for which `keep(L)` (value on top) holds.
+template <class Keep>
+std::vector<std::string> keysOf(lua_State* L, int idx, Keep keep) {
+    std::vector<std::string> out;
+    lua_pushnil(L);
+    while (lua_next(L, idx)) {
+        if (lua_type(L, -2) == LUA_TSTRING && keep(L)) out.emplace_back(lua_tostring(L, -2));
+        lua_pop(L, 1);
+    }
+    return out;
+}
+}  // namespace
+
+std::optional<State::LiveMembers> State::liveMembers(std::string_view path) {
+    StackGuard guard(L_);
+    const int top = lua_gettop(L_);
+    pushPath(L_, path);
+    if (!lua_istable(L_, -1)) {
+        lua_settop(L_, top);
+        return std::nullopt;
+    }
+    LiveMembers m;
+    const int table = lua_gettop(L_);
+    m.functions = keysOf(L_, table, [](lua_State* L) { return lua_isfunction(L, -1) != 0; });
+    if (lua_getmetatable(L_, table)) {
+        lua_getfield(L_, -1, "__names");
+        if (lua_istable(L_, -1))
+            m.statics = keysOf(L_, lua_gettop(L_), [](lua_State*) { return true; });
+    }
+    // The class whose table is published there (a later library of the same path replaces it).
+    auto it = core_->byTable.find(lua_topointer(L_, table));
+    if (it != core_->byTable.end() && it->second->gettersRef != kNoRef) {
+        lua_rawgeti(L_, LUA_REGISTRYINDEX, it->second->gettersRef);
+        m.variables = keysOf(L_, lua_gettop(L_), [](lua_State*) { return true; });
+    }
+    lua_settop(L_, top);
+    return m;
 }
 
 FunctionRef State::getFunction(std::string_view path, bool logMiss) {

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,18 @@ public:
     Registry registry() {
         return Registry(*this);
     }
+    // Every registration so far, with its doc (Catalog.h).
+    const Catalog& catalog() const {
+        return core_->catalog;
+    }
+    // The names the VM's tables hold for the class or library at `path`, read from the tables
+    // themselves (not from the catalog): what scripts can reach. None for an unknown path.
+    struct LiveMembers {
+        std::vector<std::string> functions;  // function-valued keys of the class table
+        std::vector<std::string> variables;  // instance variables, inherited ones included
+        std::vector<std::string> statics;    // class variables
+    };
+    std::optional<LiveMembers> liveMembers(std::string_view path);
 
     // Installs the module loader (require reads through the file service, "." becoming "/")
     // and runs the start-up script. Call once, after registration.

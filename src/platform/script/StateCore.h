@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/script/Catalog.h"
 #include "platform/script/ClassInfo.h"
 #include "platform/script/LuaApi.h"
 #include "platform/script/PtrMap.h"
@@ -55,6 +56,13 @@ struct StateCore {
     std::unordered_map<const void*, ClassRuntime*> byTable;  // class table -> runtime
     std::unordered_map<std::string, ClassRuntime*> byName;   // full name -> runtime
     std::function<void(int level, std::string_view)> log;    // 0 info, 1 warning, 2 error
+    Catalog catalog;                                         // every registration's names and docs
+    // A debugger's view of the layer: a script error about to be reported while the failing
+    // frames are still on `L`'s stack, and a thread the layer resumes (`before` true) or that
+    // came back (false). Unset, they cost one test.
+    void (*onScriptError)(lua_State* L, void* data) = nullptr;
+    void (*onResume)(lua_State* co, bool before, void* data) = nullptr;
+    void* debugData = nullptr;
 
     StateCore();
     ~StateCore();  // deletes the class runtimes

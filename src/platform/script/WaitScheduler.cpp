@@ -69,8 +69,12 @@ void WaitScheduler::resume(Token& token) {
     pending_.erase(it);
     token.cancelled = true;
     lua_State* L = state_.L();
+    StateCore& core = state_.core();
+    if (core.onResume) core.onResume(co, true, core.debugData);
     int status = lua_resume(co, 0);
+    if (core.onResume) core.onResume(co, false, core.debugData);
     if (status != 0 && status != LUA_YIELD) {
+        if (core.onScriptError) core.onScriptError(co, core.debugData);
         // The thread's own stack trace, taken before anything unwinds it further.
         std::string message = lua_tostring(co, -1) ? lua_tostring(co, -1) : "error in coroutine";
         lua_getglobal(L, "debug");
@@ -178,11 +182,16 @@ int stopCoroutine(lua_State* L) {
 
 void WaitScheduler::registerFunctions(State& state) {
     Registry r = state.registry();
-    r.rawFunction("WaitForSeconds", &waitForSeconds)
-        .rawFunction("WaitForFixedUpdate", &waitForFixedUpdate)
-        .rawFunction("WaitForEndOfFrame", &waitForEndOfFrame)
-        .rawFunction("Yield", &yieldFor)
-        .rawFunction("StopCoroutine", &stopCoroutine);
+    r.rawFunction("WaitForSeconds", &waitForSeconds,
+                  "WaitForSeconds(s): suspends the calling coroutine for s seconds of game time")
+        .rawFunction("WaitForFixedUpdate", &waitForFixedUpdate,
+                     "WaitForFixedUpdate(): suspends the coroutine until the next fixed step")
+        .rawFunction("WaitForEndOfFrame", &waitForEndOfFrame,
+                     "WaitForEndOfFrame(): suspends the coroutine until the end of the frame")
+        .rawFunction("Yield", &yieldFor,
+                     "Yield(x): suspends the coroutine until x (a wait or an operation) is done")
+        .rawFunction("StopCoroutine", &stopCoroutine,
+                     "StopCoroutine(co): stops a coroutine suspended in one of these waits");
 }
 
 }  // namespace script

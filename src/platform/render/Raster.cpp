@@ -1,0 +1,276 @@
+// The software rasteriser. Compiled with -ffp-contract=off (see CMakeLists.txt): a fused
+// multiply-add would round differently from the separate operations written here.
+#include "platform/render/Raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/render/PixelMath.h"
+
+namespace render {
+
+using engine::Color32;
+
+PixelRect PixelRect::intersect(const PixelRect& o) const {
+    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+}
+
+namespace {
+
+constexpr float kMaxCoord = float(1 << 24);
+
+// 28.4 fixed point, rounded to nearest.
+std::int64_t toFixed(float v) {
+    v = std::clamp(v, -kMaxCoord, kMaxCoord);
+    return static_cast<std::int64_t>(std::floor(v * 16.0f + 0.5f));
+}
+
+// Smallest n with n * 16 + 8 >= f: the first pixel whose centre lies at or after f.
+int firstCentreAtOrAfter(std::int64_t f) {
+    std::int64_t t = f - 8;
+    return static_cast<int>(t >= 0 ? (t + 15) / 16 : -((-t) / 16));
+}
+
+std::uint32_t quantDepth(float z) {
+    return static_cast<std::uint32_t>(z * 16777215.0f + 0.5f);
+}
+
+bool depthPasses(DepthTest t, std::uint32_t z, std::uint32_t stored) {
+    switch (t) {
+        case DepthTest::always:
+            return true;
+        case DepthTest::less:
+            return z < stored;
+        case DepthTest::lessEqual:
+            return z <= stored;
+    }
+    return true;
+}
+
+inline void blendPixel(std::uint8_t* d, std::uint32_t s, Blend b) {
+    switch (b) {
+        case Blend::opaque:
+            px::store(d, s);
+            return;
+        case Blend::alpha: {
+            const std::uint32_t a = s >> 24;
+            if (a == 0) return;
+            if (a == 255) {
+                px::store(d, s);
+                return;
+            }
+            const std::uint32_t ia = 255 - a;
+            d[0] = static_cast<std::uint8_t>(px::div255((s & 255) * a + d[0] * ia));
+            d[1] = static_cast<std::uint8_t>(px::div255(((s >> 8) & 255) * a + d[1] * ia));
+            d[2] = static_cast<std::uint8_t>(px::div255(((s >> 16) & 255) * a + d[2] * ia));
+            d[3] = static_cast<std::uint8_t>(a + px::div255(d[3] * ia));
+            return;
+        }
+        case Blend::additive: {
+            const std::uint32_t a = s >> 24;
+            for (int c = 0; c < 3; ++c) {
+                std::uint32_t v = d[c] + px::div255(((s >> (8 * c)) & 255) * a);
+                d[c] = static_cast<std::uint8_t>(std::min<std::uint32_t>(v, 255));
+            }
+            return;
+        }
+    }
+}
+
+// The colour a fragment takes before blending.
+struct Shading {
+    const RasterState& st;
+    const Surface& target;
+    std::uint32_t tint;
+
+    std::uint32_t texel(float u, float v) const {
+        const engine::Image* im = st.texture.image;
+        if (!im || im->pixels.empty()) return 0xFFFFFFFFu;
+        int fx = px::texelFixed(u, im->width), fy = px::texelFixed(1.0f - v, im->height);
+        return st.texture.bilinear ? px::bilinear(*im, fx, fy) : px::nearest(*im, fx, fy);
+    }
+    std::uint32_t shade(int x, int y, float u, float v, std::uint32_t color) const {
+        std::uint32_t t = texel(u, v);
+        if (st.screenTexture && !st.screenTexture->pixels.empty()) {
+            float su = (static_cast<float>(x) + 0.5f) / static_cast<float>(target.width);
+            float sv = 1.0f - (static_cast<float>(y) + 0.5f) / static_cast<float>(target.height);
+            su += (static_cast<float>(t & 255) / 255.0f - 0.5f) * st.distortion;
+            sv += (static_cast<float>((t >> 8) & 255) / 255.0f - 0.5f) * st.distortion;
+            const engine::Image& sc = *st.screenTexture;
+            t = px::bilinear(sc, px::texelFixed(su, sc.width),
+                             px::texelFixed(1.0f - sv, sc.height));
+            t |= 0xFF000000u;
+        }
+        return px::modulate(t, color);
+    }
+};
+
+struct Edge {
+    std::int64_t a, b, c;  // E(x, y) = a * x + b * y + c, in fixed units
+    std::int64_t bias;
+    Edge(std::int64_t px, std::int64_t py, std::int64_t qx, std::int64_t qy) {
+        const std::int64_t dx = qx - px, dy = qy - py;
+        a = -dy;
+        b = dx;
+        c = dy * px - dx * py;
+        // Top-left rule (rows grow downwards): pixels on a top or left edge belong to the
+        // triangle, on the other edges to the neighbour.
+        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        bias = topLeft ? 0 : -1;
+    }
+    std::int64_t at(std::int64_t x, std::int64_t y) const { return a * x + b * y + c; }
+};
+
+}  // namespace
+
+Color32 sampleImage(const Sampler& s, float u, float v) {
+    if (!s.image || s.image->pixels.empty()) return {255, 255, 255, 255};
+    int fx = px::texelFixed(u, s.image->width), fy = px::texelFixed(1.0f - v, s.image->height);
+    return px::unpack(s.bilinear ? px::bilinear(*s.image, fx, fy) : px::nearest(*s.image, fx, fy));
+}
+
+void clearSurface(Surface& s, const PixelRect& rect, bool color, Color32 c, bool depth) {
+    PixelRect r = rect.intersect(s.bounds());
+    if (r.empty()) return;
+    const std::uint32_t v = px::pack(c);
+    for (int y = r.y0; y < r.y1; ++y) {
+        if (color) {
+            std::uint8_t* row = s.rgba + (std::size_t(y) * s.width + r.x0) * 4;
+            for (int x = r.x0; x < r.x1; ++x, row += 4) px::store(row, v);
+        }
+        if (depth && s.depth)
+            std::fill_n(s.depth + std::size_t(y) * s.width + r.x0, r.x1 - r.x0, kDepthFar);
+    }
+}
+
+void drawTriangle(Surface& s, const RasterState& st, const RasterVertex& va, const RasterVertex& vb,
+                  const RasterVertex& vc) {
+    const RasterVertex* v[3] = {&va, &vb, &vc};
+    std::int64_t X[3], Y[3];
+    for (int i = 0; i < 3; ++i) X[i] = toFixed(v[i]->x), Y[i] = toFixed(v[i]->y);
+    std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+    if (area == 0) return;
+    if (area < 0) {
+        std::swap(v[1], v[2]);
+        std::swap(X[1], X[2]);
+        std::swap(Y[1], Y[2]);
+        area = -area;
+    }
+    const PixelRect clip = st.clip.intersect(s.bounds());
+    const int minX = std::max(clip.x0, int(std::min({X[0], X[1], X[2]}) >> 4));
+    const int maxX = std::min(clip.x1 - 1, int(std::max({X[0], X[1], X[2]}) >> 4));
+    const int minY = std::max(clip.y0, int(std::min({Y[0], Y[1], Y[2]}) >> 4));
+    const int maxY = std::min(clip.y1 - 1, int(std::max({Y[0], Y[1], Y[2]}) >> 4));
+    if (minX > maxX || minY > maxY) return;
+
+    // Edge i is opposite vertex i, so its value is vertex i's barycentric weight × area.
+    const Edge e[3] = {Edge(X[1], Y[1], X[2], Y[2]), Edge(X[2], Y[2], X[0], Y[0]),
+                       Edge(X[0], Y[0], X[1], Y[1])};
+    const float inv = 1.0f / static_cast<float>(area);
+    const bool sameColor = v[0]->color == v[1]->color && v[1]->color == v[2]->color;
+    const std::uint32_t tint = px::pack(st.tint);
+    const Shading shading{st, s, tint};
+    float uw[3], vw[3];
+    for (int i = 0; i < 3; ++i) uw[i] = v[i]->u * v[i]->invW, vw[i] = v[i]->v * v[i]->invW;
+
+    for (int y = minY; y <= maxY; ++y) {
+        const std::int64_t py = std::int64_t(y) * 16 + 8;
+        std::int64_t px0 = std::int64_t(minX) * 16 + 8;
+        std::int64_t w[3];
+        for (int i = 0; i < 3; ++i) w[i] = e[i].at(px0, py);
+        std::uint8_t* row = s.rgba + std::size_t(y) * s.width * 4;
+        std::uint32_t* drow = s.depth ? s.depth + std::size_t(y) * s.width : nullptr;
+        for (int x = minX; x <= maxX; ++x) {
+            const bool inside =
+                w[0] + e[0].bias >= 0 && w[1] + e[1].bias >= 0 && w[2] + e[2].bias >= 0;
+            if (inside) {
+                const float b0 = static_cast<float>(w[0]) * inv;
+                const float b1 = static_cast<float>(w[1]) * inv;
+                const float b2 = static_cast<float>(w[2]) * inv;
+                const float z = v[0]->z * b0 + v[1]->z * b1 + v[2]->z * b2;
+                bool keep = z >= 0.0f && z <= 1.0f;
+                const std::uint32_t zq = keep ? quantDepth(z) : 0;
+                if (keep && drow && !depthPasses(st.depthTest, zq, drow[x])) keep = false;
+                if (keep) {
+                    const float iw = v[0]->invW * b0 + v[1]->invW * b1 + v[2]->invW * b2;
+                    const float u = (uw[0] * b0 + uw[1] * b1 + uw[2] * b2) / iw;
+                    const float tv = (vw[0] * b0 + vw[1] * b1 + vw[2] * b2) / iw;
+                    std::uint32_t color = px::pack(v[0]->color);
+                    if (!sameColor) {
+                        Color32 c;
+                        auto mix = [&](std::uint8_t Color32::*ch) {
+                            float f = float(v[0]->color.*ch) * b0 + float(v[1]->color.*ch) * b1 +
+                                      float(v[2]->color.*ch) * b2;
+                            return static_cast<std::uint8_t>(std::clamp(f + 0.5f, 0.0f, 255.0f));
+                        };
+                        c.r = mix(&Color32::r), c.g = mix(&Color32::g), c.b = mix(&Color32::b);
+                        c.a = mix(&Color32::a);
+                        color = px::pack(c);
+                    }
+                    color = px::modulate(color, tint);
+                    blendPixel(row + x * 4, shading.shade(x, y, u, tv, color), st.blend);
+                    if (drow && st.depthWrite) drow[x] = zq;
+                }
+            }
+            for (int i = 0; i < 3; ++i) w[i] += e[i].a * 16;
+        }
+    }
+}
+
+void drawRect(Surface& s, const RasterState& st, float x0, float y0, float x1, float y1, float u0,
+              float v0, float u1, float v1, float z) {
+    const PixelRect clip = st.clip.intersect(s.bounds());
+    const std::int64_t X0 = toFixed(x0), X1 = toFixed(x1), Y0 = toFixed(y0), Y1 = toFixed(y1);
+    const int cx0 = std::max(clip.x0, firstCentreAtOrAfter(X0));
+    const int cx1 = std::min(clip.x1, firstCentreAtOrAfter(X1));
+    const int cy0 = std::max(clip.y0, firstCentreAtOrAfter(Y0));
+    const int cy1 = std::min(clip.y1, firstCentreAtOrAfter(Y1));
+    if (cx0 >= cx1 || cy0 >= cy1 || z < 0.0f || z > 1.0f) return;
+    const std::uint32_t zq = quantDepth(z);
+    const std::uint32_t tint = px::pack(st.tint);
+    const engine::Image* im = st.texture.image;
+    const bool textured = im && !im->pixels.empty() && !st.screenTexture;
+    if (st.screenTexture) {
+        // Distortion is rare on rectangles: take the general per-pixel route.
+        RasterVertex a{x0, y1, z, 1, u0, v0}, b{x0, y0, z, 1, u0, v1}, c{x1, y0, z, 1, u1, v1},
+            d{x1, y1, z, 1, u1, v0};
+        drawTriangle(s, st, a, b, c);
+        drawTriangle(s, st, a, c, d);
+        return;
+    }
+    // Column texel coordinates are the same on every row: work them out once.
+    thread_local std::vector<int> columns;
+    const float du = (u1 - u0) / (x1 - x0), dv = (v0 - v1) / (y1 - y0);
+    if (textured) {
+        columns.resize(std::size_t(cx1 - cx0));
+        for (int x = cx0; x < cx1; ++x) {
+            const float u = u0 + ((static_cast<float>(x) + 0.5f) - x0) * du;
+            columns[x - cx0] = px::texelFixed(u, im->width);
+        }
+    }
+    for (int y = cy0; y < cy1; ++y) {
+        std::uint8_t* row = s.rgba + (std::size_t(y) * s.width + cx0) * 4;
+        std::uint32_t* drow = s.depth ? s.depth + std::size_t(y) * s.width + cx0 : nullptr;
+        int fy = 0;
+        if (textured) {
+            const float v = v1 + ((static_cast<float>(y) + 0.5f) - y0) * dv;
+            fy = px::texelFixed(1.0f - v, im->height);
+        }
+        for (int i = 0; i < cx1 - cx0; ++i, row += 4) {
+            if (drow) {
+                if (!depthPasses(st.depthTest, zq, drow[i])) continue;
+                if (st.depthWrite) drow[i] = zq;
+            }
+            std::uint32_t c = tint;
+            if (textured) {
+                std::uint32_t t = st.texture.bilinear ? px::bilinear(*im, columns[i], fy)
+                                                      : px::nearest(*im, columns[i], fy);
+                c = tint == 0xFFFFFFFFu ? t : px::modulate(t, tint);
+            }
+            blendPixel(row, c, st.blend);
+        }
+    }
+}
+
+}  // namespace render

@@ -1,0 +1,17 @@
+// The world subsystem's script classes, in the order of their script API listing.
+#include "world/WorldScript.h"
+
+namespace world {
+
+void registerScriptClasses(script::Registry& registry) {
+    registerBezier(registry);
+    registerBezierSpline(registry);
+    registerCreateNPCCamera(registry);
+    registerLineScript(registry);
+    registerParticleSystemScale(registry);
+    registerPrefabData(registry);
+    registerShotScreen(registry);
+    registerSplineWalker(registry);
+}
+
+}  // namespace world

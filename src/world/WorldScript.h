@@ -1,0 +1,22 @@
+// Script registration of the world classes, at the global level.
+#pragma once
+
+namespace script {
+class Registry;
+}
+
+namespace world {
+
+void registerScriptClasses(script::Registry& registry);
+
+// One per class, in <Class>Script.cpp; registerScriptClasses runs them in this order.
+void registerBezier(script::Registry& registry);
+void registerBezierSpline(script::Registry& registry);
+void registerCreateNPCCamera(script::Registry& registry);
+void registerLineScript(script::Registry& registry);
+void registerParticleSystemScale(script::Registry& registry);
+void registerPrefabData(script::Registry& registry);
+void registerShotScreen(script::Registry& registry);
+void registerSplineWalker(script::Registry& registry);
+
+}  // namespace world
