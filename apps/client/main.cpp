@@ -96,6 +96,13 @@ int main(int argc, char** argv) {
     app.add_option("--crash-reporter-id", config.crashReporterAppId,
                    "Application id given to the crash reporter (10 hexadecimal digits)")
         ->capture_default_str();
+    app.add_option("--vendor-url", config.vendorUrl,
+                   "SDK bridges use tavrin-devserver's vendor services at this URL "
+                   "(http://127.0.0.1:PORT)");
+    app.add_option("--microphone", config.microphoneWav,
+                   "WAV file the desktop voice chat records from (needs --vendor-url)");
+    app.add_option("--speech-vocabulary", config.speechVocabulary,
+                   "File of the words voice recognition listens for (default: any English)");
     app.add_option("--debug-port", config.debugPort,
                    "Serve the script debugger (debug adapter protocol) on 127.0.0.1:N (0: any)")
         ->check(CLI::Range(0, 65535));

@@ -10,6 +10,7 @@
 
 #include "GameServer.h"
 #include "UpdateServer.h"
+#include "VendorServer.h"
 
 namespace {
 std::mutex gOutputLock;  // the servers log from their own threads
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
     uint16_t httpPort = 0, tcpPort = 0;
     uint32_t maxFrame = 4u << 20;
     bool quiet = false, noGame = false;
+    uint16_t vendorPort = 0;
+    bool noVendor = false;
+    std::string voiceDir;
     app.add_option("--update-dir", updateDir, "Update-server directory to serve over HTTP GET")
         ->check(CLI::ExistingDirectory);
     app.add_option("--script-dir", scriptDir, "Directory of loose scripts for the network source")
@@ -52,7 +56,15 @@ int main(int argc, char** argv) {
     app.add_option("--max-frame", maxFrame, "Largest frame payload accepted, in bytes")
         ->capture_default_str();
     app.add_flag("--no-game", noGame, "Do not start the TCP game server");
-    app.add_option("--port-file", portFile, "Write 'http=PORT' and 'tcp=PORT' lines to this file");
+    app.add_option("--vendor-port", vendorPort,
+                   "Port of the simulated vendor services (accounts, payments, push, sharing, "
+                   "voice messages; 0 = pick a free one)")
+        ->capture_default_str();
+    app.add_flag("--no-vendor", noVendor, "Do not start the simulated vendor services");
+    app.add_option("--voice-dir", voiceDir,
+                   "Where the vendor services keep voice messages (default: a temporary one)");
+    app.add_option("--port-file", portFile,
+                   "Write 'http=PORT', 'tcp=PORT' and 'vendor=PORT' lines to this file");
     app.add_flag("-q,--quiet", quiet, "Print only the start-up lines and the final account");
     CLI11_PARSE(app, argc, argv);
 
@@ -69,6 +81,12 @@ int main(int argc, char** argv) {
         if (!noGame) game = std::make_unique<devserver::GameServer>(tcpPort, maxFrame, log);
         http.start();
         if (game) game->start();
+        std::unique_ptr<devserver::VendorServer> vendor;
+        if (!noVendor) {
+            vendor = std::make_unique<devserver::VendorServer>(
+                devserver::VendorServerOptions{vendorPort, voiceDir}, log);
+            vendor->start();
+        }
 
         announce(fmt::format("tavrin-devserver: http://127.0.0.1:{}/", http.port()));
         if (!updateDir.empty()) announce("tavrin-devserver: updates from " + updateDir);
@@ -77,15 +95,20 @@ int main(int argc, char** argv) {
                                  http.port(), scriptBase, scriptDir));
         if (game)
             announce(fmt::format("tavrin-devserver: game server tcp://127.0.0.1:{}", game->port()));
+        if (vendor)
+            announce(fmt::format("tavrin-devserver: vendor services http://127.0.0.1:{}/vendor/",
+                                 vendor->port()));
         if (!portFile.empty()) {
             std::ofstream out(portFile);
             out << "http=" << http.port() << "\ntcp=" << (game ? game->port() : 0) << "\n";
+            out << "vendor=" << (vendor ? vendor->port() : 0) << "\n";
         }
 
         int received = 0;
         sigwait(&stopSignals, &received);
         http.stop();
         if (game) game->stop();
+        if (vendor) vendor->stop();
         announce(
             fmt::format("tavrin-devserver: stopped; {} files and {} scripts served, {} "
                         "connections, {} frames handled",

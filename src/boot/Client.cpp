@@ -19,6 +19,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Version.h"
 #include "platform/natives/CrashReporter.h"
+#include "platform/natives/DesktopNatives.h"
 #include "platform/render/DesktopWindow.h"
 #include "platform/render/FrameCapture.h"
 #include "platform/tween/TweenManager.h"
@@ -52,6 +53,17 @@ void runRest(engine::Engine& e, const ClientConfig& config) {
     } else {
         while (!e.quitRequested()) e.runFrame();
     }
+}
+
+// The SDK bridges talk to the dev server's vendor services instead of a phone's native side.
+void installDesktopSides(engine::Engine& e, const ClientConfig& config) {
+    natives::DesktopNativesOptions options;
+    options.vendorUrl = config.vendorUrl;
+    options.device.diskPath = config.persistentDir;
+    options.voice.microphoneWav = config.microphoneWav;
+    options.voice.speech.vocabularyFile = config.speechVocabulary;
+    options.audioDevice = config.window;  // headless runs never open the audio device
+    natives::installDesktopNatives(e, std::move(options));
 }
 
 // The console and the debugger listen from the start; they serve the VM once boot made it.
@@ -95,6 +107,7 @@ int runClient(const ClientConfig& config) {
         capture.emplace(e, config.captureDir,
                         std::set<std::int64_t>(config.captureAt.begin(), config.captureAt.end()));
     tween::TweenManager& tweens = tween::TweenManager::install(e);
+    if (!config.vendorUrl.empty()) installDesktopSides(e, config);
     natives::RecordingCrashReporter crashReporter;
     dbg::CrashHandler::install({config.cacheDir, std::string("tavrin-client ") + engine::kVersion,
                                 config.crashReporterAppId, &crashReporter});

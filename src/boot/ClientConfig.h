@@ -21,6 +21,9 @@ struct ClientConfig {
     std::string logFile;                            ///< also write the log here
     bool quiet = false;                             ///< no log lines on stderr
     std::string crashReporterAppId = "a3f29c01d7";  ///< crash-reporting service id (a setting)
+    std::string vendorUrl;         ///< dev server vendor services; empty: inert SDK sides
+    std::string microphoneWav;     ///< WAV file the desktop voice side records from
+    std::string speechVocabulary;  ///< words the desktop recogniser listens for; empty: any
     std::optional<int> debugPort;         ///< debug-adapter server on 127.0.0.1 (0: any free port)
     std::optional<int> consolePort;       ///< script console on 127.0.0.1 (0: any free port)
     bool window = false;                  ///< show the back buffer in a desktop window (SDL2)

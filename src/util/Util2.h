@@ -17,12 +17,25 @@
 #include "platform/script/LuaApi.h"
 #include "platform/tween/Ease.h"
 #include "platform/tween/Tween.h"
+
+namespace tween {
+class TweenManager;
+}
 #include "world/Bezier.h"
+
+namespace gui {
+class Label;
+}
+namespace render {
+class Camera;
+class Renderer;
+}  // namespace render
 
 namespace engine {
 class AppInfo;
 class Engine;
 class Log;
+class SceneObject;
 class Texture;
 class Transform;
 }  // namespace engine
@@ -106,6 +119,15 @@ public:
                                      float scale);
 
     // ---- engine services -----------------------------------------------------------------
+    /// Logs the warnings "Util2 glideNum in" and "label.text:<text> fromNum:<from> toNum:<to>
+    /// dotime:<dotime>", then returns an integer tween from fromNum to toNum over dotime
+    /// seconds writing each value into the label's text (nothing once the label is gone).
+    static tween::Tween GlideNum(tween::TweenManager& tweens, engine::Log& log, gui::Label& label,
+                                 int fromNum, int toNum, int dotime);
+    /// Renderers of obj and its active descendants, depth first.
+    static std::vector<render::Renderer*> GetRenderersInChildren(engine::SceneObject& obj);
+    /// The first enabled camera (in drawing order) named exactly `name`; none for none.
+    static render::Camera* FindCamera(engine::Engine& e, const std::optional<std::string>& name);
     /// By build index or by name; a load that fails is logged by the scene manager.
     static void LoadScene(engine::Engine& e, int index);
     static void LoadScene(engine::Engine& e, const std::string& name);

@@ -13,6 +13,10 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Texture.h"
 #include "platform/engine/Transform.h"
+#include "platform/gui/Label.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
+#include "platform/tween/TweenManager.h"
 #include "util/Util2.h"
 
 namespace util {
@@ -86,6 +90,32 @@ engine::Texture* Util2::LoadTexture(engine::Engine& e, int, int, const std::stri
         if (engine::Texture* t = e.assets().loadTexture(data, error)) return t;
     }
     e.log().error("读取图片异常: " + error);
+    return nullptr;
+}
+
+tween::Tween Util2::GlideNum(tween::TweenManager& tweens, engine::Log& log, gui::Label& label,
+                             int fromNum, int toNum, int dotime) {
+    log.warning("Util2 glideNum in");
+    log.warning("label.text:" + label.text() + " fromNum:" + std::to_string(fromNum) +
+                " toNum:" + std::to_string(toNum) + " dotime:" + std::to_string(dotime));
+    engine::Ref<gui::Label> target(label);
+    tween::Tween t = tweens.fromTo<std::int32_t>(
+        [target](const std::int32_t& v) {
+            if (gui::Label* l = target.get()) l->setText(std::to_string(v));
+        },
+        fromNum, toNum, static_cast<float>(dotime));
+    t.setTarget(engine::Ref<engine::Object>(label));
+    return t;
+}
+
+std::vector<render::Renderer*> Util2::GetRenderersInChildren(engine::SceneObject& obj) {
+    return obj.getComponentsInChildren<render::Renderer>();
+}
+
+render::Camera* Util2::FindCamera(engine::Engine& e, const std::optional<std::string>& name) {
+    if (!name) return nullptr;
+    for (render::Camera* c : render::Camera::allCameras(e))
+        if (c->sceneObject().name() == *name) return c;
     return nullptr;
 }
 

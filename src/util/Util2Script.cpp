@@ -9,11 +9,15 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Texture.h"
+#include "platform/gui/Label.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
 #include "platform/script/EngineBindings.h"
 #include "platform/script/Reference.h"
 #include "platform/script/Registry.h"
 #include "platform/script/StateCore.h"
 #include "platform/script/Value.h"
+#include "platform/tween/TweenManager.h"
 #include "util/UtilScript.h"
 #include "util/UtilScriptValues.h"
 
@@ -90,6 +94,17 @@ void loadScene(lua_State* L, const script::Value& scene) {
 
 std::string sceneName(lua_State* L) {
     return Util2::GetSceneName(engineFor(L));
+}
+
+tween::Tween glideNum(lua_State* L, gui::Label& label, int fromNum, int toNum, int dotime) {
+    engine::Engine& e = engineFor(L);
+    tween::TweenManager* tweens = tween::TweenManager::of(e);
+    if (!tweens) throw std::runtime_error("Util2.GlideNum: the tweening library is not set up");
+    return Util2::GlideNum(*tweens, e.log(), label, fromNum, toNum, dotime);
+}
+
+render::Camera* findCamera(lua_State* L, std::optional<std::string> name) {
+    return Util2::FindCamera(engineFor(L), name);
 }
 
 engine::Quaternion lookAt(const engine::Transform& src, Vector3 target, float scale) {
@@ -214,12 +229,18 @@ void registerUtil2(script::Registry& r) {
         .function<&loadScene>("LoadScene",
                               "Util2.LoadScene(index or name): replaces the current scene")
         .function<&sceneName>("GetSceneName", "Util2.GetSceneName(): the active scene's name")
+        .function<&glideNum>(
+            "GlideNum",
+            "Util2.GlideNum(label, from, to, seconds): a tween counting the label's text")
         .function<&Util2::CalPlaneLineIntersectPoint>(
             "CalPlaneLineIntersectPoint",
             "Util2.CalPlaneLineIntersectPoint(normal, planePoint, dir, linePoint): an error when "
             "parallel")
         .function<&lookAt>(
             "LookAt", "Util2.LookAt(transform, target, scale): rotation part way to facing target")
+        .function<&Util2::GetRenderersInChildren>(
+            "GetRenderersInChildren",
+            "Util2.GetRenderersInChildren(obj): renderers of obj and its active descendants")
         .function<&nest>("Nest",
                          "Util2.Nest(seq, seconds, f, curveData): appends a tween calling f(v), v "
                          "from 0 to seconds")
@@ -238,6 +259,8 @@ void registerUtil2(script::Registry& r) {
         .function<&pbBuffer>(
             "GetPbBuffer",
             "Util2.GetPbBuffer(name): bytes of lua/proto/<name>.pb under the data directory")
+        .function<&findCamera>("FindCamera",
+                               "Util2.FindCamera(name): the enabled camera of that name, or nil")
         .function<&childComponent, &childComponentOf>(
             "ChildComponent",
             "Util2.ChildComponent(obj, path, typeName): the child's component, or nil")

@@ -4,6 +4,7 @@
 namespace util {
 
 void registerScriptClasses(script::Registry& registry) {
+    registerCommonMethod(registry);
     registerUtil2(registry);
 }
 

@@ -11,6 +11,7 @@ namespace util {
 void registerScriptClasses(script::Registry& registry);
 
 // One per class, in <Class>Script.cpp; registerScriptClasses runs them in this order.
+void registerCommonMethod(script::Registry& registry);
 void registerUtil2(script::Registry& registry);
 
 }  // namespace util

@@ -11,6 +11,23 @@ Bezier Bezier::instance;
 
 namespace {
 
+// The polynomials through their coefficients, one multiply per coefficient and component.
+inline Vector3 lineAt(Vector3 a, Vector3 b, float t) {
+    const float u = 1.0f - t;
+    return {u * a.x + t * b.x, u * a.y + t * b.y, u * a.z + t * b.z};
+}
+inline Vector3 quadraticAt(Vector3 a, Vector3 b, Vector3 c, float t) {
+    const float u = 1.0f - t, ka = u * u, kb = 2.0f * t * u, kc = t * t;
+    return {ka * a.x + kb * b.x + kc * c.x, ka * a.y + kb * b.y + kc * c.y,
+            ka * a.z + kb * b.z + kc * c.z};
+}
+inline Vector3 cubicAt(Vector3 a, Vector3 b, Vector3 c, Vector3 d, float t) {
+    const float u = 1.0f - t, ka = u * u * u, kb = 3.0f * t * u * u, kc = 3.0f * t * t * u,
+                kd = t * t * t;
+    return {ka * a.x + kb * b.x + kc * c.x + kd * d.x, ka * a.y + kb * b.y + kc * c.y + kd * d.y,
+            ka * a.z + kb * b.z + kc * c.z + kd * d.z};
+}
+
 // pointCount cut toward zero; NaN and negatives give no samples.
 std::size_t sampleCount(float pointCount) {
     if (!(pointCount >= 1.0f)) return 0;
@@ -45,15 +62,13 @@ Vector3 Bezier::evaluate(float t) const {
 }
 
 Vector3 Bezier::evaluate(int d, float t) const {
-    float u = 1.0f - t;
     switch (d) {
         case 1:
-            return u * start + t * end;
+            return lineAt(start, end, t);
         case 2:
-            return u * u * start + 2.0f * t * u * p1 + t * t * end;
+            return quadraticAt(start, p1, end, t);
         default:
-            return u * u * u * start + 3.0f * t * u * u * p1 + 3.0f * t * t * u * p2 +
-                   t * t * t * end;
+            return cubicAt(start, p1, p2, end, t);
     }
 }
 
@@ -77,13 +92,22 @@ const std::vector<Vector3>& Bezier::GetVerTexArr() {
         // The parameter is i / n exactly as NextPos gets it (i * (1 / n) may differ in the last
         // bit); the degree is chosen once for the whole array.
         auto fill = [&](auto&& at) {
-            for (std::size_t i = 0; i < n; ++i) points[i] = at(static_cast<float>(i) / fn);
+            // An int index: converting a 64-bit unsigned one to float costs a branch per point.
+            const int count = static_cast<int>(n);
+            for (int i = 0; i < count; ++i) points[i] = at(static_cast<float>(i) / fn);
         };
+        // The degree is chosen once for the whole array, so each loop is the bare formula.
         if (curve) {
             fill([this](float t) { return NextPos(t); });
         } else {
-            const int d = degree();
-            fill([this, d](float t) { return evaluate(d, t); });
+            // Copies: stores into the array could otherwise alias the members and force reloads.
+            const Vector3 a = start, b = p1, c = p2, d = end;
+            if (degree() == 1)
+                fill([a, d](float t) { return lineAt(a, d, t); });
+            else if (degree() == 2)
+                fill([a, b, d](float t) { return quadraticAt(a, b, d, t); });
+            else
+                fill([a, b, c, d](float t) { return cubicAt(a, b, c, d, t); });
         }
         vertexs = std::move(points);
     }

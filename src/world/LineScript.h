@@ -1,16 +1,17 @@
 // Lets a script draw lines after the scene has been rendered: the script function is called
-// from the render-object hook, after each camera has drawn.
+// after each camera has drawn the scene.
 #pragma once
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Material.h"
 #include "platform/engine/Ref.h"
+#include "platform/render/CameraHooks.h"
 #include "platform/script/Reference.h"
 #include "platform/script/Value.h"
 
 namespace world {
 
-class LineScript : public engine::Component {
+class LineScript : public engine::Component, public render::CameraListener {
 public:
     engine::Ref<engine::Material> lineMaterial;
     script::FunctionRef Lua_DrawLine;
@@ -18,8 +19,10 @@ public:
     void SetLuaFun(script::FunctionRef fn) { Lua_DrawLine = std::move(fn); }
     // Calls the script function with no arguments; nothing without one.
     void OnRenderObject();
-    void onRenderObject() override { OnRenderObject(); }
-    void onDestroy() override { Lua_DrawLine = {}; }
+
+    void awake() override;
+    void onDestroy() override;
+    void onCameraRenderObject(render::Camera&) override { OnRenderObject(); }
 };
 
 }  // namespace world

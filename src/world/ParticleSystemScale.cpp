@@ -1,8 +1,11 @@
 #include "world/ParticleSystemScale.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Vector4.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
 
 namespace world {
 
@@ -12,6 +15,19 @@ void ParticleSystemScale::collect() {
          sceneObject().getComponentsInChildren<engine::ParticleSystem>())
         found.emplace_back(*p);
     ps = std::move(found);
+}
+
+void ParticleSystemScale::awake() {
+    render::RenderSystem::of(engine()).addListener(*this, *this);
+}
+
+void ParticleSystemScale::onDestroy() {
+    if (auto* system = engine().service<render::RenderSystem>()) system->removeListener(*this);
+}
+
+void ParticleSystemScale::onCameraPreRender(render::Camera& camera) {
+    if (camera.cullingMask & (1 << sceneObject().layer()))
+        applyCamera(camera.worldToCameraMatrix());
 }
 
 void ParticleSystemScale::start() {

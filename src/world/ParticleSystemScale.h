@@ -11,12 +11,13 @@
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Vector3.h"
+#include "platform/render/CameraHooks.h"
 
 namespace world {
 
 using engine::Vector3;
 
-class ParticleSystemScale : public engine::Component {
+class ParticleSystemScale : public engine::Component, public render::CameraListener {
 public:
     Vector3 psScale;
     // Collected on start (or on the first SetScaleInParticleSystem).
@@ -28,7 +29,11 @@ public:
     // Multiplies every start size by s.x (again on every call) and remembers s.
     void SetScaleInParticleSystem(Vector3 s);
 
+    void awake() override;
     void start() override;
+    void onDestroy() override;
+    // Before each camera that draws the object's layer.
+    void onCameraPreRender(render::Camera& camera) override;
     // Sets "_Position" (the object's position through `worldToCamera`, with perspective
     // division) and "_Scale" on every collected material; what the hook does per camera.
     void applyCamera(const engine::Matrix4x4& worldToCamera);

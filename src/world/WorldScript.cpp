@@ -8,6 +8,7 @@ void registerScriptClasses(script::Registry& registry) {
     registerBezierSpline(registry);
     registerCreateNPCCamera(registry);
     registerLineScript(registry);
+    registerMetaCreature(registry);
     registerParticleSystemScale(registry);
     registerPrefabData(registry);
     registerShotScreen(registry);

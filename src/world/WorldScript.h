@@ -14,6 +14,7 @@ void registerBezier(script::Registry& registry);
 void registerBezierSpline(script::Registry& registry);
 void registerCreateNPCCamera(script::Registry& registry);
 void registerLineScript(script::Registry& registry);
+void registerMetaCreature(script::Registry& registry);
 void registerParticleSystemScale(script::Registry& registry);
 void registerPrefabData(script::Registry& registry);
 void registerShotScreen(script::Registry& registry);

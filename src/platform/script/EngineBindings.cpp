@@ -54,6 +54,8 @@ void bindEngine(State& state, engine::Engine& e) {
     registerShader(r);
     registerMaterial(r);
     registerPrefab(r);
+    registerAnimator(r);
+    registerParticleSystem(r);
 }
 
 }  // namespace script

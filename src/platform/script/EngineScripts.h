@@ -38,6 +38,8 @@ void registerTexture(Registry& r);
 void registerShader(Registry& r);
 void registerMaterial(Registry& r);
 void registerPrefab(Registry& r);
+void registerAnimator(Registry& r);
+void registerParticleSystem(Registry& r);
 
 // The engine bound to L's State; throws when there is none (a Lua error at the boundary).
 engine::Engine& boundEngine(lua_State* L);

@@ -3,11 +3,15 @@
 
 #include <string>
 
+#include "platform/engine/Animator.h"
 #include "platform/engine/Engine.h"
+#include "platform/render/Camera.h"
 #include "platform/script/EngineBindings.h"
 #include "platform/script/Registry.h"
 #include "platform/script/State.h"
+#include "world/AnimationIds.h"
 #include "world/Bezier.h"
+#include "world/StateIdle.h"
 #include "world/WorldScript.h"
 
 namespace world {
@@ -125,8 +129,10 @@ TEST_F(CurveScriptTest, LineScriptCallsItsFunctionAfterRendering) {
         line:SetLuaFun(function() calls = calls + 1 end)
         line:OnRenderObject()
     )");
+    e.createObject("Main Camera").addComponent<render::Camera>();
+    e.createObject("Side Camera").addComponent<render::Camera>().depth = 1;
     e.runFrames(3);
-    run(R"(assert(calls == 4, calls))");
+    run(R"(assert(calls == 7, "once by hand, then after each of two cameras a frame: " .. calls))");
 }
 
 TEST_F(CurveScriptTest, ParticleScaleAndPrefabDataFromScripts) {
@@ -148,6 +154,38 @@ TEST_F(CurveScriptTest, ParticleScaleAndPrefabDataFromScripts) {
         local curve = d.winTimeScale
         curve:AddKey(0, 1)
         assert(d.winTimeScale.length == 0, "scripts get a copy of a curve field")
+    )");
+}
+
+TEST_F(CurveScriptTest, ScriptsDriveAnimationIdsAndParticles) {
+    auto controller = std::make_shared<engine::AnimatorController>();
+    controller->addParameter(AnimationNames::argState, AnimationIds::idle);
+    controller->addState(
+        {AnimationIds::idle, "idle", nullptr, 1.0f, {std::make_shared<StateIdle>()}});
+    controller->addState({AnimationIds::win, "win", nullptr, 1.0f, {}});
+    for (int id : {AnimationIds::idle, AnimationIds::win})
+        controller->addTransition({engine::AnimatorTransition::kAnyState, id,
+                                   AnimationNames::argState, engine::ConditionMode::Equals, id,
+                                   false, false});
+    e.createObject("10203_npc_wolf").addComponent<engine::Animator>(controller);
+    e.runFrame();
+    run(R"(
+        local a = Engine.Find("10203_npc_wolf"):GetComponent(Animator)
+        assert(a.currentState == 51)
+        a:SetInteger("aniState", 35)
+        animator = a
+        local p = Engine.CreateObject("Fx"):AddComponent(ParticleSystem)
+        p.emissionRate = 100
+        particles = p
+    )");
+    e.runFrames(2);
+    run(R"(
+        assert(animator.currentState == 35 and animator:GetInteger("aniState") == 35)
+        assert(animator:Play(51) and animator:GetInteger("aniState") == 51, "StateIdle resets it")
+        assert(not animator:Play(7))
+        assert(particles.isPlaying and particles.particleCount > 0)
+        particles:Clear()
+        assert(not particles.isPlaying and particles.particleCount == 0)
     )");
 }
 

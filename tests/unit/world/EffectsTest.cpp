@@ -5,6 +5,7 @@
 #include "platform/engine/AssetSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ParticleSystem.h"
+#include "platform/render/Camera.h"
 #include "unit/engine/MathTestUtil.h"
 #include "world/EffectMeteor.h"
 #include "world/FlyEffect.h"
@@ -117,6 +118,28 @@ TEST_F(EffectsTest, ParticleScaleMultipliesStartSizesAndFeedsMaterials) {
     scale.applyCamera(engine::Matrix4x4::translate({0, 0, 10}));
     EXPECT_EQ(material->getVector("_Position"), engine::Vector4(1, 2, 13, 0));
     EXPECT_EQ(material->getVector("_Scale"), engine::Vector4(0.5f, 2, 2, 1));
+}
+
+TEST_F(EffectsTest, ParticleScaleFeedsEachCameraThatDrawsItsLayer) {
+    auto& fx = e.createObject("Fx");
+    fx.setLayer(3);
+    fx.setActive(false);
+    auto* material = e.assets().adopt(std::make_unique<engine::Material>("Tavrin/Particle"));
+    fx.addComponent<engine::ParticleSystem>().material = engine::Ref<engine::Material>(*material);
+    fx.addComponent<ParticleSystemScale>().psScale = {2, 2, 2};
+    fx.transform().setPosition({0, 0, 5});
+    fx.setActive(true);
+    auto& blind = e.createObject("Blind").addComponent<render::Camera>();
+    blind.cullingMask = ~(1 << 3);
+    blind.sceneObject().transform().setPosition({0, 0, -100});
+    e.runFrame();
+    EXPECT_FALSE(material->hasProperty("_Position")) << "no camera draws layer 3";
+    auto& cam = e.createObject("Cam").addComponent<render::Camera>();
+    cam.sceneObject().transform().setPosition({0, 0, 1});
+    e.runFrame();
+    // View space looks down -z: the object 4 in front of the camera is at z = -4.
+    EXPECT_EQ(material->getVector("_Position"), engine::Vector4(0, 0, -4, 0));
+    EXPECT_EQ(material->getVector("_Scale"), engine::Vector4(2, 2, 2, 1));
 }
 
 TEST_F(EffectsTest, ParticleScaleWithAZeroPartChangesNothing) {
