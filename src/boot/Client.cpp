@@ -109,7 +109,13 @@ int runClient(const ClientConfig& config) {
     tween::TweenManager& tweens = tween::TweenManager::install(e);
     if (!config.vendorUrl.empty()) installDesktopSides(e, config);
     natives::RecordingCrashReporter crashReporter;
-    dbg::CrashHandler::install({config.cacheDir, std::string("tavrin-client ") + engine::kVersion,
+#ifdef TAVRIN_LUAJIT
+    const char* vm = " (LuaJIT)";
+#else
+    const char* vm = " (Lua 5.1)";
+#endif
+    dbg::CrashHandler::install({config.cacheDir,
+                                std::string("tavrin-client ") + engine::kVersion + vm,
                                 config.crashReporterAppId, &crashReporter});
     dbg::DevTools tools(e);
     if (!startDevTools(tools, config)) return 2;

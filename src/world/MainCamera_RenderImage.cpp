@@ -2,6 +2,8 @@
 // composite of the picture with the bloom texture and the shake offset.
 #include "world/MainCamera_RenderImage.h"
 
+#include <string>
+
 #include "platform/render/RenderSystem.h"
 #include "world/ScreenEffects.h"
 
@@ -25,7 +27,9 @@ void MainCamera_RenderImage::onRenderImage(render::RenderTexture& src,
     }
     render::RenderTexture* bloom = nullptr;
     if (ScreenBloom) {
-        m->setFloat("_LuminanceThreshold", luminanceThreshold);
+        // Longer than the short-string buffer: one copy kept, so a frame allocates nothing.
+        static const std::string kThreshold = "_LuminanceThreshold";
+        m->setFloat(kThreshold, luminanceThreshold);
         m->setFloat("_BloomAmount", bloomAmount);
         const int w = downsampled(src.widthPx(), downSample);
         const int h = downsampled(src.heightPx(), downSample);

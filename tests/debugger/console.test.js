@@ -59,7 +59,7 @@ test('a native crash made by a script leaves a report with the signal and the sc
     assert.ok(m[1].startsWith(client.cacheDir + '/crash-') && m[1].endsWith('.txt'), m[1]);
     const report = fs.readFileSync(m[1], 'utf8');
     assert.match(report, /^signal: SIGSEGV \(11\)$/m);
-    assert.match(report, /^build: tavrin-client \d+\.\d+\.\d+$/m);
+    assert.match(report, /^build: tavrin-client \d+\.\d+\.\d+ \(LuaJIT\)$/m);
     assert.match(report, /^crash reporter app id: a3f29c01d7$/m);
     assert.match(report, /native stack:\n {2}#0 0x/);
     assert.match(report, new RegExp(`App/Game\\.lua:${at.crash} in function 'Crash'`));

@@ -114,6 +114,10 @@ test('a breakpoint in a bundle script: stack, variables, evaluate, steps, contin
 
     // Detached, the game goes on; a new client can attach again.
     const again = await attach(client.debuggerPort);
+    // The coroutine functions the debugger follows keep their behaviour.
+    assert.equal(await evaluate(again, 'local f = coroutine.wrap(function(a) local b = coroutine.yield(a + 1) return b * 2 end) return f(1), f(5)'), '2, 10');
+    assert.equal(await evaluate(again, 'local co = coroutine.create(function() coroutine.yield(7) end) return coroutine.resume(co)'), 'true, 7');
+    assert.match(await evaluate(again, 'return pcall(coroutine.wrap(function() error("inside") end))'), /^false, ".*inside"$/);
     const a = Number(await evaluate(again, 'package.loaded["App.Game"].last'));
     await new Promise((r) => setTimeout(r, 200));
     const b = Number(await evaluate(again, 'package.loaded["App.Game"].last'));

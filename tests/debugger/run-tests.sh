@@ -11,4 +11,4 @@ if ! cmp -s "$src/package-lock.json" "$work/package-lock.json" || [[ ! -d "$work
 fi
 export NODE_PATH="$work/node_modules"
 cd "$src"
-exec node --test --test-concurrency=2 debugger.test.js console.test.js
+exec node --test debugger.test.js console.test.js

@@ -94,6 +94,31 @@ int trackedWrap(lua_State* L) {
     return 1;
 }
 
+// Pushes each named local of the frame `ar` of thread T onto W and calls visit(name), which
+// pops it. Names in parentheses are the VM's temporaries.
+template <class Visit>
+void eachLocal(lua_State* T, lua_Debug& ar, lua_State* W, Visit visit) {
+    for (int i = 1;; ++i) {
+        const char* name = lua_getlocal(T, &ar, i);
+        if (!name) return;
+        if (T != W) lua_xmove(T, W, 1);
+        if (name[0] == '(')
+            lua_pop(W, 1);
+        else
+            visit(name);
+    }
+}
+
+// Pushes each upvalue of the function at `fn` and calls visit(name) ("" for a C function's).
+template <class Visit>
+void eachUpvalue(lua_State* W, int fn, Visit visit) {
+    for (int i = 1;; ++i) {
+        const char* name = lua_getupvalue(W, fn, i);
+        if (!name) return;
+        visit(name);
+    }
+}
+
 }  // namespace
 
 using script::StateCore;
@@ -185,13 +210,13 @@ void DebugSession::detach() {
 }
 
 const DebugSession::SourceInfo& DebugSession::sourceOf(const lua_Debug& ar) {
+    // Called on every hooked call: no allocation on a hit. A chunk name's text can be freed and
+    // its address reused by another chunk, hence the comparison.
     auto it = sources_.find(ar.source);
-    std::string name = scriptName(ar.source);
-    // A chunk name's text can be freed and its address reused by another chunk.
-    if (it != sources_.end() && it->second.name == name) return it->second;
-    SourceInfo info{name, nullptr};
+    if (it != sources_.end() && it->second.chunk == ar.source) return it->second;
+    SourceInfo info{scriptName(ar.source), ar.source, nullptr};
     for (auto& [path, list] : breakpoints_)
-        if (pathMatches(path, name)) info.breakpoints = &list;
+        if (pathMatches(path, info.name)) info.breakpoints = &list;
     return sources_[ar.source] = std::move(info);
 }
 
@@ -568,25 +593,18 @@ json DebugSession::variables(int reference) {
         return lua_getstack(f.thread, f.level, &ar) != 0;
     };
     if (scope.kind == Scope::Locals && frameOk(scope.frame)) {
-        lua_State* T = frames_[scope.frame - 1].thread;
-        for (int i = 1;; ++i) {
-            const char* name = lua_getlocal(T, &ar, i);
-            if (!name) break;
-            if (T != W) lua_xmove(T, W, 1);
-            if (name[0] != '(') list.push_back(describe(W, -1, name));
+        eachLocal(frames_[scope.frame - 1].thread, ar, W, [&](const char* name) {
+            list.push_back(describe(W, -1, name));
             lua_pop(W, 1);
-        }
+        });
     } else if (scope.kind == Scope::Upvalues && frameOk(scope.frame)) {
         lua_State* T = frames_[scope.frame - 1].thread;
         lua_getinfo(T, "f", &ar);
         if (T != W) lua_xmove(T, W, 1);
-        const int fn = lua_gettop(W);
-        for (int i = 1;; ++i) {
-            const char* name = lua_getupvalue(W, fn, i);
-            if (!name) break;
+        eachUpvalue(W, lua_gettop(W), [&](const char* name) {
             list.push_back(describe(W, -1, *name ? name : "?"));
             lua_pop(W, 1);
-        }
+        });
     } else if (scope.kind == Scope::Globals || scope.kind == Scope::Value) {
         if (scope.kind == Scope::Globals) {
             lua_pushvalue(W, LUA_GLOBALSINDEX);
@@ -634,23 +652,15 @@ void DebugSession::pushFrameEnv(lua_State* W, int frameId) {
         lua_getinfo(T, "f", &ar);
         if (T != W) lua_xmove(T, W, 1);
         const int fn = lua_gettop(W);
-        for (int i = 1;; ++i) {
-            const char* name = lua_getupvalue(W, fn, i);
-            if (!name) break;
+        // Upvalues first: a local of the same name shadows them.
+        auto set = [&](const char* name) {
             if (*name)
                 lua_setfield(W, env, name);
             else
                 lua_pop(W, 1);
-        }
-        for (int i = 1;; ++i) {
-            const char* name = lua_getlocal(T, &ar, i);
-            if (!name) break;
-            if (T != W) lua_xmove(T, W, 1);
-            if (name[0] != '(')
-                lua_setfield(W, env, name);
-            else
-                lua_pop(W, 1);
-        }
+        };
+        eachUpvalue(W, fn, set);
+        eachLocal(T, ar, W, set);
         lua_getfenv(W, fn);
         lua_remove(W, fn);
     } else {

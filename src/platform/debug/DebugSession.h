@@ -74,6 +74,7 @@ private:
     };
     struct SourceInfo {
         std::string name;
+        std::string chunk;  // the chunk name as Lua gives it ("@App/Logic/Hero.lua")
         const std::vector<Breakpoint>* breakpoints = nullptr;
     };
 

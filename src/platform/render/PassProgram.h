@@ -54,7 +54,8 @@ public:
     bool has(std::string_view program) const;
 
 private:
-    std::map<std::pair<std::string, int>, PassProgram, std::less<>> passes_;
+    // By program name (looked up without making a string), then pass number.
+    std::map<std::string, std::map<int, PassProgram>, std::less<>> passes_;
 };
 
 // The plain copy every blit without a program uses: scaled with the destination's filter.

@@ -29,17 +29,19 @@ ProgramLibrary::ProgramLibrary() {
 }
 
 void ProgramLibrary::add(std::string program, int pass, PassProgram p) {
-    passes_[{std::move(program), pass}] = p;
+    passes_[std::move(program)][pass] = p;
 }
 
 const PassProgram* ProgramLibrary::find(std::string_view program, int pass) const {
-    auto it = passes_.find(std::make_pair(std::string(program), pass));
-    return it == passes_.end() ? nullptr : &it->second;
+    auto it = passes_.find(program);
+    if (it == passes_.end()) return nullptr;
+    auto p = it->second.find(pass);
+    return p == it->second.end() ? nullptr : &p->second;
 }
 
 bool ProgramLibrary::has(std::string_view program) const {
-    auto it = passes_.lower_bound(std::make_pair(std::string(program), -1000000));
-    return it != passes_.end() && it->first.first == program;
+    auto it = passes_.find(program);
+    return it != passes_.end() && !it->second.empty();
 }
 
 void copyPicture(const engine::Texture& src, RenderTexture& dest) {

@@ -60,11 +60,7 @@ inline void blendPixel(std::uint8_t* d, std::uint32_t s, Blend b) {
                 px::store(d, s);
                 return;
             }
-            const std::uint32_t ia = 255 - a;
-            d[0] = static_cast<std::uint8_t>(px::div255((s & 255) * a + d[0] * ia));
-            d[1] = static_cast<std::uint8_t>(px::div255(((s >> 8) & 255) * a + d[1] * ia));
-            d[2] = static_cast<std::uint8_t>(px::div255(((s >> 16) & 255) * a + d[2] * ia));
-            d[3] = static_cast<std::uint8_t>(a + px::div255(d[3] * ia));
+            px::store(d, px::over(s, px::load(d)));
             return;
         }
         case Blend::additive: {
@@ -121,6 +117,63 @@ struct Edge {
     }
     std::int64_t at(std::int64_t x, std::int64_t y) const { return a * x + b * y + c; }
 };
+
+// One axis-aligned rectangle's rows, for one blend mode (the mode is fixed per draw).
+struct RectJob {
+    Surface* s;
+    const RasterState* st;
+    int cx0, cx1, cy0, cy1;
+    std::uint32_t zq, tint;
+    const engine::Image* image;  // nullptr: solid tint
+    const px::BilinearTap* columns = nullptr;
+    float v1 = 0, dv = 0, y0 = 0;
+    bool useDepth;
+};
+
+template <Blend B>
+void rectRows(const RectJob& j) {
+    const bool white = j.tint == 0xFFFFFFFFu;
+    const engine::Image* im = j.image;
+    const int n = j.cx1 - j.cx0;
+    // The texels the columns read, blended between the two source rows once per row.
+    std::uint32_t first = 0, count = 0;
+    thread_local std::vector<std::uint32_t> blended;
+    if (im) {
+        first = std::min(j.columns[0].off0, j.columns[n - 1].off0) / 4;
+        const std::uint32_t last = std::max(j.columns[0].off1, j.columns[n - 1].off1) / 4;
+        count = last - first + 1;
+        blended.resize(count);
+    }
+    const std::size_t stride = im ? std::size_t(im->width) * 4 : 0;
+    for (int y = j.cy0; y < j.cy1; ++y) {
+        std::uint8_t* row = j.s->rgba + (std::size_t(y) * j.s->width + j.cx0) * 4;
+        std::uint32_t* drow =
+            j.useDepth ? j.s->depth + std::size_t(y) * j.s->width + j.cx0 : nullptr;
+        if (im) {
+            const float v = j.v1 + ((static_cast<float>(y) + 0.5f) - j.y0) * j.dv;
+            int f = px::texelFixed(1.0f - v, im->height);
+            if (!j.st->texture.bilinear) f = ((f + 128) >> 8) << 8;
+            const px::BilinearTap ty = px::bilinearTap(f, static_cast<int>(im->height));
+            const std::uint8_t* r0 = im->pixels.data() + (ty.off0 / 4) * stride + first * 4;
+            const std::uint8_t* r1 = im->pixels.data() + (ty.off1 / 4) * stride + first * 4;
+            for (std::uint32_t t = 0; t < count; ++t)
+                blended[t] = px::lerpPacked(px::load(r0 + t * 4), px::load(r1 + t * 4), ty.w);
+        }
+        for (int i = 0; i < n; ++i, row += 4) {
+            if (drow) {
+                if (!depthPasses(j.st->depthTest, j.zq, drow[i])) continue;
+                if (j.st->depthWrite) drow[i] = j.zq;
+            }
+            std::uint32_t c = j.tint;
+            if (im) {
+                const px::BilinearTap& x = j.columns[i];
+                c = px::lerpPacked(blended[x.off0 / 4 - first], blended[x.off1 / 4 - first], x.w);
+                if (!white) c = px::modulate(c, j.tint);
+            }
+            blendPixel(row, c, B);
+        }
+    }
+}
 
 }  // namespace
 
@@ -239,37 +292,41 @@ void drawRect(Surface& s, const RasterState& st, float x0, float y0, float x1, f
         drawTriangle(s, st, a, c, d);
         return;
     }
-    // Column texel coordinates are the same on every row: work them out once.
-    thread_local std::vector<int> columns;
-    const float du = (u1 - u0) / (x1 - x0), dv = (v0 - v1) / (y1 - y0);
+    RectJob job;
+    job.s = &s;
+    job.st = &st;
+    job.cx0 = cx0, job.cx1 = cx1, job.cy0 = cy0, job.cy1 = cy1;
+    job.zq = zq;
+    job.tint = tint;
+    job.image = textured ? im : nullptr;
+    job.useDepth = s.depth && (st.depthTest != DepthTest::always || st.depthWrite);
     if (textured) {
+        // Column taps are the same on every row: work them out once.
+        thread_local std::vector<px::BilinearTap> columns;
         columns.resize(std::size_t(cx1 - cx0));
+        const float du = (u1 - u0) / (x1 - x0);
         for (int x = cx0; x < cx1; ++x) {
             const float u = u0 + ((static_cast<float>(x) + 0.5f) - x0) * du;
-            columns[x - cx0] = px::texelFixed(u, im->width);
+            int f = px::texelFixed(u, im->width);
+            // Nearest sampling is the bilinear tap rounded to a whole texel.
+            if (!st.texture.bilinear) f = ((f + 128) >> 8) << 8;
+            columns[x - cx0] = px::bilinearTap(f, static_cast<int>(im->width));
         }
+        job.columns = columns.data();
+        job.v1 = v1;
+        job.dv = (v0 - v1) / (y1 - y0);
+        job.y0 = y0;
     }
-    for (int y = cy0; y < cy1; ++y) {
-        std::uint8_t* row = s.rgba + (std::size_t(y) * s.width + cx0) * 4;
-        std::uint32_t* drow = s.depth ? s.depth + std::size_t(y) * s.width + cx0 : nullptr;
-        int fy = 0;
-        if (textured) {
-            const float v = v1 + ((static_cast<float>(y) + 0.5f) - y0) * dv;
-            fy = px::texelFixed(1.0f - v, im->height);
-        }
-        for (int i = 0; i < cx1 - cx0; ++i, row += 4) {
-            if (drow) {
-                if (!depthPasses(st.depthTest, zq, drow[i])) continue;
-                if (st.depthWrite) drow[i] = zq;
-            }
-            std::uint32_t c = tint;
-            if (textured) {
-                std::uint32_t t = st.texture.bilinear ? px::bilinear(*im, columns[i], fy)
-                                                      : px::nearest(*im, columns[i], fy);
-                c = tint == 0xFFFFFFFFu ? t : px::modulate(t, tint);
-            }
-            blendPixel(row, c, st.blend);
-        }
+    switch (st.blend) {
+        case Blend::opaque:
+            rectRows<Blend::opaque>(job);
+            break;
+        case Blend::alpha:
+            rectRows<Blend::alpha>(job);
+            break;
+        case Blend::additive:
+            rectRows<Blend::additive>(job);
+            break;
     }
 }
 

@@ -95,11 +95,11 @@ void RenderSystem::destroy(engine::Object& object) {
 
 RenderTexture& RenderSystem::getTemporary(int width, int height, int depthBits, FilterMode filter) {
     RenderTexture& t = pool_.get(width, height, depthBits, filter);
-    TraceEvent e(TraceEvent::Kind::getTemporary);
-    e.destWidth = t.widthPx();
-    e.destHeight = t.heightPx();
-    e.poolInUse = pool_.inUse();
-    trace_.add(std::move(e));
+    trace_.record(TraceEvent::Kind::getTemporary, [&](TraceEvent& e) {
+        e.destWidth = t.widthPx();
+        e.destHeight = t.heightPx();
+        e.poolInUse = pool_.inUse();
+    });
     return t;
 }
 
@@ -108,11 +108,11 @@ void RenderSystem::releaseTemporary(RenderTexture& target) {
         engine_.log().warning("render: released a target that is not a lent temporary");
         return;
     }
-    TraceEvent e(TraceEvent::Kind::releaseTemporary);
-    e.destWidth = target.widthPx();
-    e.destHeight = target.heightPx();
-    e.poolInUse = pool_.inUse();
-    trace_.add(std::move(e));
+    trace_.record(TraceEvent::Kind::releaseTemporary, [&](TraceEvent& e) {
+        e.destWidth = target.widthPx();
+        e.destHeight = target.heightPx();
+        e.poolInUse = pool_.inUse();
+    });
 }
 
 TraceEvent RenderSystem::blitEvent(const engine::Texture& src, const RenderTexture& dest,
@@ -149,7 +149,7 @@ void RenderSystem::blit(const engine::Texture& src, RenderTexture& dest,
     const PassProgram* p = programOf(programs_, material, pass);
     BlitArgs args{src, dest, {material, &globals_}, {}};
     device_->blit(p ? p->blit : nullptr, args);
-    trace_.add(blitEvent(src, dest, material, pass));
+    if (trace_.enabled) trace_.add(blitEvent(src, dest, material, pass));
 }
 
 void RenderSystem::blitMultiTap(const engine::Texture& src, RenderTexture& dest,
@@ -158,6 +158,7 @@ void RenderSystem::blitMultiTap(const engine::Texture& src, RenderTexture& dest,
     const PassProgram* p = programOf(programs_, &material, pass);
     BlitArgs args{src, dest, {&material, &globals_}, taps};
     device_->blit(p ? p->blit : nullptr, args);
+    if (!trace_.enabled) return;
     TraceEvent e = blitEvent(src, dest, &material, pass);
     e.name = "taps=" + std::to_string(taps.size());
     trace_.add(std::move(e));
@@ -165,14 +166,14 @@ void RenderSystem::blitMultiTap(const engine::Texture& src, RenderTexture& dest,
 
 void RenderSystem::setGlobalTexture(const std::string& name, engine::Texture* texture) {
     globals_.setTexture(name, texture);
-    TraceEvent e(TraceEvent::Kind::setGlobal);
-    e.name = name;
-    if (texture) {
-        e.destWidth = static_cast<int>(texture->width());
-        e.destHeight = static_cast<int>(texture->height());
-    }
-    e.poolInUse = pool_.inUse();
-    trace_.add(std::move(e));
+    trace_.record(TraceEvent::Kind::setGlobal, [&](TraceEvent& e) {
+        e.name = name;
+        if (texture) {
+            e.destWidth = static_cast<int>(texture->width());
+            e.destHeight = static_cast<int>(texture->height());
+        }
+        e.poolInUse = pool_.inUse();
+    });
 }
 
 // Membership.
@@ -284,12 +285,12 @@ void RenderSystem::render(Camera& camera) {
     final.create();
     current_ = &camera;
     active_ = &final;
-    TraceEvent begin(TraceEvent::Kind::cameraBegin);
-    begin.name = camera.sceneObject().name();
-    begin.destWidth = final.widthPx();
-    begin.destHeight = final.heightPx();
-    begin.poolInUse = pool_.inUse();
-    trace_.add(std::move(begin));
+    trace_.record(TraceEvent::Kind::cameraBegin, [&](TraceEvent& begin) {
+        begin.name = camera.sceneObject().name();
+        begin.destWidth = final.widthPx();
+        begin.destHeight = final.heightPx();
+        begin.poolInUse = pool_.inUse();
+    });
     callListeners(camera, &CameraListener::onCameraPreRender);
 
     std::vector<Renderer*> visible;
@@ -340,10 +341,10 @@ void RenderSystem::render(Camera& camera) {
     active_ = &final;
     if (camera.drawListSource()) drawUi(camera, final);
     callListeners(camera, &CameraListener::onCameraPostRender);
-    TraceEvent end(TraceEvent::Kind::cameraEnd);
-    end.name = camera.sceneObject().name();
-    end.poolInUse = pool_.inUse();
-    trace_.add(std::move(end));
+    trace_.record(TraceEvent::Kind::cameraEnd, [&](TraceEvent& end) {
+        end.name = camera.sceneObject().name();
+        end.poolInUse = pool_.inUse();
+    });
     current_ = nullptr;
 }
 
@@ -362,20 +363,18 @@ void RenderSystem::runEffects(Camera& camera, RenderTexture& scene, RenderTextur
                                                             FilterMode::bilinear);
         const int held = pool_.inUse();
         auto* component = dynamic_cast<engine::Component*>(effects[i]);
-        TraceEvent b(TraceEvent::Kind::callbackBegin);
-        b.name = component ? typeid(*component).name() : "effect";
-        b.poolInUse = 0;
-        trace_.add(b);
+        const char* what = component ? typeid(*component).name() : "effect";
+        trace_.record(TraceEvent::Kind::callbackBegin, [&](TraceEvent& b) { b.name = what; });
         try {
             effects[i]->onRenderImage(*src, *dest);
         } catch (const std::exception& e) {
             engine_.log().error(std::string("image effect failed: ") + e.what());
         }
-        TraceEvent e(TraceEvent::Kind::callbackEnd);
-        e.name = b.name;
         // What the callback itself still holds (the chain's own pictures not counted).
-        e.poolInUse = pool_.inUse() - held;
-        trace_.add(std::move(e));
+        trace_.record(TraceEvent::Kind::callbackEnd, [&](TraceEvent& e) {
+            e.name = what;
+            e.poolInUse = pool_.inUse() - held;
+        });
         pool_.release(*src);
         src = dest;
     }
@@ -425,10 +424,10 @@ void RenderSystem::runCommandLists(Camera& camera, CameraEvent at, RenderTexture
 }
 
 void RenderSystem::runCommandList(Camera& camera, const CommandList& list, RenderTexture& active) {
-    TraceEvent ev(TraceEvent::Kind::commandList);
-    ev.name = list.name();
-    ev.poolInUse = pool_.inUse();
-    trace_.add(ev);
+    trace_.record(TraceEvent::Kind::commandList, [&](TraceEvent& ev) {
+        ev.name = list.name();
+        ev.poolInUse = pool_.inUse();
+    });
     std::map<std::string, RenderTexture*> temps;
     auto resolve = [&](const TargetId& id) -> RenderTexture* {
         if (id.currentActive) return &active;

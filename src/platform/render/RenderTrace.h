@@ -37,10 +37,19 @@ struct TraceEvent {
 
 class RenderTrace {
 public:
-    bool enabled = true;
+    // Off by default: a traced frame allocates; tests switch it on.
+    bool enabled = false;
     void beginFrame() { events_.clear(); }
     void add(TraceEvent e) {
         if (enabled) events_.push_back(std::move(e));
+    }
+    // Builds an event only when tracing: fill(event) sets its fields.
+    template <class Fill>
+    void record(TraceEvent::Kind kind, Fill&& fill) {
+        if (!enabled) return;
+        TraceEvent e(kind);
+        fill(e);
+        events_.push_back(std::move(e));
     }
     const std::vector<TraceEvent>& events() const { return events_; }
     std::vector<const TraceEvent*> of(TraceEvent::Kind kind) const;

@@ -28,12 +28,12 @@ PixelRect clipBox(const Camera& camera, const gui::DrawItem& item, int targetHei
 void RenderSystem::drawUi(Camera& camera, RenderTexture& target) {
     const gui::DrawList* list = camera.drawListSource()();
     if (!list) return;
-    TraceEvent ev(TraceEvent::Kind::uiPass);
-    ev.name = std::to_string(list->items.size());
-    ev.destWidth = target.widthPx();
-    ev.destHeight = target.heightPx();
-    ev.poolInUse = pool_.inUse();
-    trace_.add(std::move(ev));
+    trace_.record(TraceEvent::Kind::uiPass, [&](TraceEvent& ev) {
+        ev.name = std::to_string(list->items.size());
+        ev.destWidth = target.widthPx();
+        ev.destHeight = target.heightPx();
+        ev.poolInUse = pool_.inUse();
+    });
     active_ = &target;
     engine::Rect r = camera.pixelRect();
     const int h = target.heightPx();

@@ -84,6 +84,7 @@ struct Scene {
     render::RenderSystem& rs;
     explicit Scene(int w = 160, int h = 90) : rs(render::RenderSystem::of(engine)) {
         engine.screen().setSize(w, h);
+        rs.trace().enabled = true;
     }
     render::Camera& camera(const std::string& name = "Main Camera", bool ortho = true) {
         engine::SceneObject& o = engine.createObject(name);

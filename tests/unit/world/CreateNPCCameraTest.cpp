@@ -85,7 +85,9 @@ TEST(CreateNPCCamera, BoxBlurTapsAndIterations) {
     s.engine.runFrame();
     EXPECT_EQ(s.passes(), (std::vector<int>{4, 5, 5, 5, 3}));
     for (const auto* e : s.rs.trace().of(TraceEvent::Kind::blit))
-        if (e->pass == 5) EXPECT_EQ(e->name, "taps=4");
+        if (e->pass == 5) {
+            EXPECT_EQ(e->name, "taps=4");
+        }
     s.expectPoolEmptyAfterCallbacks();
     rendertest::expectGolden(rendertest::screenImage(s.rs), "effect_background_box");
 }
