@@ -1,7 +1,11 @@
 # Warnings, sanitizers and the helper functions every folder uses.
 
+option(TAVRIN_WERROR "Treat compiler warnings in the project's own code as errors" OFF)
 add_library(tavrin_warnings INTERFACE)
-target_compile_options(tavrin_warnings INTERFACE -Wall -Wextra -Wno-unused-parameter)
+target_compile_options(tavrin_warnings INTERFACE -Wall -Wextra -Wshadow -Wno-unused-parameter)
+if(TAVRIN_WERROR)
+  target_compile_options(tavrin_warnings INTERFACE -Werror)
+endif()
 
 if(TAVRIN_SANITIZE)
   string(REPLACE "," ";" _sanitizers "${TAVRIN_SANITIZE}")

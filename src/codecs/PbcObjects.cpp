@@ -116,7 +116,7 @@ const Type* Env::message(std::string_view name) const {
 
 Reader::~Reader() = default;
 
-bool Reader::parse(std::string_view data, int depth, bool copy) {
+bool Reader::parse(std::string_view data, int nesting, bool copy) {
     if (copy) {
         storage.assign(data);
         bytes = storage;
@@ -124,7 +124,7 @@ bool Reader::parse(std::string_view data, int depth, bool copy) {
         bytes = data;
     }
     values.clear();
-    if (depth > kMaxDepth) {
+    if (nesting > kMaxDepth) {
         env->lastError = "message nesting too deep";
         return false;
     }

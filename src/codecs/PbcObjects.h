@@ -85,7 +85,7 @@ struct Reader : Object {
     ~Reader() override;
     // Indexes the message (copied unless it lives in a parent reader); false (with the env's
     // last error) when the bytes are malformed.
-    bool parse(std::string_view data, int depth, bool copy = true);
+    bool parse(std::string_view data, int nesting, bool copy = true);
     const std::vector<Value>* find(const Field* f) const;
     Reader* child(const Field* f, size_t index);
 };

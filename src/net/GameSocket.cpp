@@ -419,7 +419,7 @@ bool GameSocket::ConnectServer(std::string_view strSerUrl, int32_t port, int32_t
         std::lock_guard lock(k.mutex);
         k.clientSocket = c;
         asio::post(k.io, [self = core_, c, timeOut] {
-            std::lock_guard lock(self->mutex);
+            std::lock_guard attemptLock(self->mutex);
             if (self->isCurrent(c)) self->startAttempt(c, timeOut);
         });
         return true;

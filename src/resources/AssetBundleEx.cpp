@@ -5,9 +5,9 @@
 
 namespace resources {
 
-AssetBundleEx::AssetBundleEx(bool isMain, std::string fileName, engine::AssetBundle* ab,
+AssetBundleEx::AssetBundleEx(bool mainBundle, std::string fileName, engine::AssetBundle* ab,
                              std::int32_t times)
-    : refCount(times), isMain(isMain), abName(std::move(fileName)), abFile(ab) {}
+    : refCount(times), isMain(mainBundle), abName(std::move(fileName)), abFile(ab) {}
 
 void AssetBundleEx::UnUse() {
     std::int32_t before = refCount--;

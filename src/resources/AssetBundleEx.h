@@ -13,7 +13,7 @@ class ResMgr;
 
 class AssetBundleEx {
 public:
-    AssetBundleEx(bool isMain, std::string fileName, engine::AssetBundle* abFile,
+    AssetBundleEx(bool mainBundle, std::string fileName, engine::AssetBundle* abFile,
                   std::int32_t times);
 
     void Use() { ++refCount; }

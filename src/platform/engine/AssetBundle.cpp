@@ -143,7 +143,7 @@ std::shared_ptr<AssetLoadOperation> AssetBundle::loadAsync(std::string_view name
     };
     auto done = [self = Ref<AssetBundle>(this), entryName = entry->name, source = source_, result,
                  op] {
-        std::string why = result->reason;
+        std::string failure = result->reason;
         if (AssetBundle* bundle = self.get()) {
             if (result->asset) {
                 try {
@@ -151,13 +151,13 @@ std::shared_ptr<AssetLoadOperation> AssetBundle::loadAsync(std::string_view name
                     op->complete({});
                     return;
                 } catch (const std::exception& e) {
-                    why = e.what();
+                    failure = e.what();
                 }
             }
         } else {
-            why = "the bundle was unloaded first";
+            failure = "the bundle was unloaded first";
         }
-        op->complete("cannot load '" + entryName + "' from bundle '" + source + "': " + why);
+        op->complete("cannot load '" + entryName + "' from bundle '" + source + "': " + failure);
     };
     system_.workers().submit(std::move(work), std::move(done));
     return op;

@@ -83,10 +83,11 @@ struct ClassDraft {
     };
     std::vector<Metamethod> metamethods;
 
-    void addConstructor(lua_CFunction fn, const char* doc) {
+    void addConstructor(lua_CFunction fn, const char* docLine) {
         constructors.push_back(fn);
         // Several overloads make one New; their docs read as one line.
-        if (doc && *doc) constructorDoc += (constructorDoc.empty() ? "" : "; ") + docText(doc);
+        if (docLine && *docLine)
+            constructorDoc += (constructorDoc.empty() ? "" : "; ") + docText(docLine);
     }
 };
 

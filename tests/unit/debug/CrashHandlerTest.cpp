@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{"abort", &doAbort, SIGABRT, "signal: SIGABRT (6)\n"},
                       Case{"terminate", &doTerminate, SIGABRT, "terminate: no handler for this\n"},
                       Case{"segv", &doSegv, SIGSEGV, "signal: SIGSEGV (11)\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(CrashHandler, HandsTheReportToTheCrashReporterAndNeverOverwritesOne) {
     TempDir dir;

@@ -112,8 +112,8 @@ TEST_P(AssetBundleRoundTrip, LoadsAreCachedAndTypeChecked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FileAndMemory, AssetBundleRoundTrip,
-                         ::testing::Values(Source::file, Source::memory), [](const auto& info) {
-                             return info.param == Source::file ? "File" : "Memory";
+                         ::testing::Values(Source::file, Source::memory), [](const auto& param) {
+                             return param.param == Source::file ? "File" : "Memory";
                          });
 
 TEST(AssetBundleWriter, IdenticalInputGivesIdenticalBytes) {

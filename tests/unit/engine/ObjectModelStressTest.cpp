@@ -137,7 +137,9 @@ struct World {
                     continue;
                 }
                 EXPECT_EQ(c->enabled() && o->activeInHierarchy(), c->isActiveAndEnabled());
-                if (!o->activeInHierarchy()) EXPECT_EQ(0u, c->routineCount());
+                if (!o->activeInHierarchy()) {
+                    EXPECT_EQ(0u, c->routineCount());
+                }
                 owned += c->routineCount();
             }
         }

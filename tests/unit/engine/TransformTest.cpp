@@ -64,9 +64,9 @@ TEST_F(Transforms, PointDirectionAndVectorConversionsRoundTrip) {
 TEST_F(Transforms, SettingWorldValuesRoundTrips) {
     c.setPosition({5, -6, 7});
     expectNear({5, -6, 7}, c.position());
-    Quaternion q = Quaternion::euler(10, 20, 30);
-    c.setRotation(q);
-    expectSameRotation(q, c.rotation());
+    Quaternion turn = Quaternion::euler(10, 20, 30);
+    c.setRotation(turn);
+    expectSameRotation(turn, c.rotation());
     c.setEulerAngles({0, 45, 0});
     expectNear({0, 45, 0}, c.eulerAngles());
     // A parent move carries the child (the cached world matrix is refreshed).

@@ -182,9 +182,10 @@ protected:
         return std::filesystem::path(resources::BaseUtil::ResUpdatePath()) / "data" / "f.ab";
     }
     std::string download(const std::string& path, const std::string& md5, int timeout = 5,
-                         const std::string& dir = "data") {
-        return callback("N.DownLoadFileToUpdateByUrl(" + q(url(path)) + ", 'f.ab', " + q(dir) +
-                        ", " + q(md5) + ", keepAndLook, " + std::to_string(timeout) + ")");
+                         const std::string& updateDir = "data") {
+        return callback("N.DownLoadFileToUpdateByUrl(" + q(url(path)) + ", 'f.ab', " +
+                        q(updateDir) + ", " + q(md5) + ", keepAndLook, " + std::to_string(timeout) +
+                        ")");
     }
     bool recorded() const { return resources::ResMgr::IsExistsUpdate("f.ab"); }
     resources::ResMgr* resMgr = nullptr;

@@ -178,7 +178,7 @@ const ReplyCase kReplies[] = {
      "Download|{\"result\":\"404\",\"msg\":\"not \\\\found\\u0001\",\"fileid\":\"f0\"}"},
 };
 INSTANTIATE_TEST_SUITE_P(Replies, VocalReplyTest, ::testing::ValuesIn(kReplies),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(VocalCallBackTest, OperationsPassTheirArgumentsToTheSdk) {
     lua.doString(R"(
