@@ -23,12 +23,22 @@ if(TAVRIN_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "TAVRIN_FUZZ needs clang (use the asan preset)")
 endif()
 
-# tavrin_library(NAME SOURCES... [DEPS ...]): one library target per source folder.
+# tavrin_library(NAME SOURCES... [DEPS ...] [INTERNAL headers...]): one library target per source
+# folder. INTERNAL lists the folder's headers no other folder may include (its own tests and
+# benchmarks excepted); every other header of the folder is its public interface. The
+# tavrin_internal_headers test fails when another folder includes one.
 function(tavrin_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS;INTERNAL" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE tavrin_warnings ${ARG_PRIVATE_DEPS})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(header IN LISTS ARG_INTERNAL)
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${header})
+      message(FATAL_ERROR "${name}: internal header ${header} does not exist")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY TAVRIN_INTERNAL_HEADERS "${folder}/${header}")
+  endforeach()
 endfunction()
 
 # tavrin_test(NAME SOURCES... DEPS... [LABELS ...]): a GoogleTest executable registered with CTest.

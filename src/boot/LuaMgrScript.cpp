@@ -3,7 +3,7 @@
 #include "boot/BootScript.h"
 #include "platform/engine/AsyncOperation.h"
 #include "platform/script/Registry.h"
-#include "platform/script/StateCore.h"
+#include "platform/script/State.h"
 
 namespace boot {
 
@@ -18,7 +18,7 @@ void cxAfterOperation(LuaMgr* host, engine::AsyncOperation* op, script::Function
 }
 // The state handle scripts get is the state's main thread.
 int pushState(lua_State* L) {
-    lua_State* main = script::StateCore::of(L)->L;
+    lua_State* main = script::mainThread(L);
     lua_pushthread(main);
     if (main != L) lua_xmove(main, L, 1);
     return 1;

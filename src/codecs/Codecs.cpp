@@ -30,7 +30,7 @@ void openAll(lua_State* L) {
         // Without the package library there is nowhere to register them: just open them.
         lua_settop(L, top);
         for (const Module& m : kModules) {
-            lua_pushcfunction(L, m.open);
+            pushFunction(L, m.open);
             lua_pushstring(L, m.name);
             lua_call(L, 1, 0);
         }
@@ -42,11 +42,11 @@ void openAll(lua_State* L) {
     lua_getfield(L, package, "loaded");
     int preload = package + 1, loaded = package + 2;
     for (const Module& m : kModules) {
-        lua_pushcfunction(L, m.open);
+        pushFunction(L, m.open);
         lua_setfield(L, preload, m.name);
     }
     for (const Module& m : kModules) {
-        lua_pushcfunction(L, m.open);
+        pushFunction(L, m.open);
         lua_pushstring(L, m.name);
         lua_call(L, 1, 1);
         lua_setfield(L, loaded, m.name);

@@ -295,7 +295,7 @@ int pb_types(lua_State* L) {
     begin(L);
     lua_rawgeti(L, lua_upvalueindex(1), 1);
     lua_pushinteger(L, 0);
-    lua_pushcclosure(L, typesIter, 2);
+    pushFunction(L, typesIter, 2);
     return 1;
 }
 
@@ -362,7 +362,7 @@ int pb_fields(lua_State* L) {
     lua_pushvalue(L, lua_upvalueindex(2));
     lua_pushlightuserdata(L, const_cast<Type*>(t));
     lua_pushinteger(L, 0);
-    lua_pushcclosure(L, fieldsIter, 4);
+    pushFunction(L, fieldsIter, 4);
     return 1;
 }
 
@@ -550,7 +550,7 @@ void preloadSubmodules(lua_State* L) {
                                  {"pb.conv", luaopen_pb_conv},
                                  {"pb.io", luaopen_pb_io}};
         for (const auto& s : subs) {
-            lua_pushcfunction(L, s.func);
+            pushFunction(L, s.func);
             lua_setfield(L, -2, s.name);
         }
     }
@@ -567,11 +567,11 @@ extern "C" int luaopen_pb(lua_State* L) {
     lua_newtable(L);
     int module = lua_gettop(L);
     pushHolder(L);
-    lua_pushcfunction(L, encodeWorker);
+    codecs::pushFunction(L, encodeWorker);
     for (const luaL_Reg* r = kFunctions; r->name; ++r) {
         lua_pushvalue(L, module + 1);
         lua_pushvalue(L, module + 2);
-        lua_pushcclosure(L, r->func, 2);
+        codecs::pushFunction(L, r->func, 2);
         lua_setfield(L, module, r->name);
     }
     lua_settop(L, module);

@@ -81,9 +81,9 @@ PbState* newState(lua_State* L) {
     void* mem = lua_newuserdata(L, sizeof(PbState));
     if (!constructState(mem)) luaL_error(L, "not enough memory");
     if (luaL_newmetatable(L, kStateMeta)) {
-        lua_pushcfunction(L, stateGc);
+        pushFunction(L, stateGc);
         lua_setfield(L, -2, "__gc");
-        lua_pushcfunction(L, stateToString);
+        pushFunction(L, stateToString);
         lua_setfield(L, -2, "__tostring");
     }
     lua_setmetatable(L, -2);

@@ -707,14 +707,14 @@ int openModule(lua_State* L, const luaL_Reg* funcs, const char* meta, const luaL
     pushHolder(L);
     for (const luaL_Reg* r = funcs; r->name; ++r) {
         lua_pushvalue(L, module + 1);
-        lua_pushcclosure(L, r->func, 1);
+        pushFunction(L, r->func, 1);
         lua_setfield(L, module, r->name);
     }
     if (meta) {
         luaL_newmetatable(L, meta);
         for (const luaL_Reg* r = metaFuncs; r->name; ++r) {
             lua_pushvalue(L, module + 1);
-            lua_pushcclosure(L, r->func, 1);
+            pushFunction(L, r->func, 1);
             lua_setfield(L, -2, r->name);
         }
         lua_pushvalue(L, module);
@@ -723,7 +723,7 @@ int openModule(lua_State* L, const luaL_Reg* funcs, const char* meta, const luaL
         // module(...) makes a new object too.
         lua_createtable(L, 0, 1);
         lua_pushvalue(L, module + 1);
-        lua_pushcclosure(L, ctor, 1);
+        pushFunction(L, ctor, 1);
         lua_setfield(L, -2, "__call");
         lua_setmetatable(L, module);
     }

@@ -178,7 +178,7 @@ int l_gc(lua_State* L) {
     box->objects = new (std::nothrow) std::vector<Object*>();
     if (!box->objects) return luaL_error(L, "not enough memory");
     if (luaL_newmetatable(L, kGcMeta)) {
-        lua_pushcfunction(L, gc_collect);
+        pushFunction(L, gc_collect);
         lua_setfield(L, -2, "__gc");
     }
     lua_setmetatable(L, -2);
@@ -620,7 +620,7 @@ int l_pattern_pack(lua_State* L) {
         delete w;
         return luaL_error(L, "not enough memory");
     }
-    lua_pushcfunction(L, packWorker);
+    pushFunction(L, packWorker);
     lua_pushlightuserdata(L, p);
     lua_pushlightuserdata(L, w);
     for (int i = 4; i <= top; ++i) lua_pushvalue(L, i);
@@ -756,7 +756,7 @@ int l_decode(lua_State* L) {
         lua_pushboolean(L, 0);
         return 1;
     }
-    lua_pushcfunction(L, decodeWorker);
+    pushFunction(L, decodeWorker);
     lua_pushlightuserdata(L, r);
     lua_pushvalue(L, 2);
     lua_pushvalue(L, 3);
@@ -815,7 +815,7 @@ extern "C" int luaopen_protobuf_c(lua_State* L) {
     };
     lua_newtable(L);
     for (const luaL_Reg* r = funcs; r->name; ++r) {
-        lua_pushcfunction(L, r->func);
+        codecs::pushFunction(L, r->func);
         lua_setfield(L, -2, r->name);
     }
     return 1;

@@ -29,7 +29,7 @@ Sink* pushSink(lua_State* L) {
     auto* s = static_cast<Sink*>(lua_newuserdata(L, sizeof(Sink)));
     *s = Sink{};
     if (luaL_newmetatable(L, "tavrin.codecs.Sink")) {
-        lua_pushcfunction(L, sinkGc);
+        pushFunction(L, sinkGc);
         lua_setfield(L, -2, "__gc");
     }
     lua_setmetatable(L, -2);

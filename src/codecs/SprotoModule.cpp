@@ -644,7 +644,7 @@ extern "C" int luaopen_sproto_core(lua_State* L) {
         {nullptr, nullptr}};
     lua_newtable(L);
     for (const luaL_Reg* r = funcs; r->name; ++r) {
-        lua_pushcfunction(L, r->func);
+        codecs::pushFunction(L, r->func);
         lua_setfield(L, -2, r->name);
     }
     return 1;

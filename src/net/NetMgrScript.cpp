@@ -6,9 +6,9 @@
 
 #include "net/ByteBuffer.h"
 #include "net/NetScript.h"
-#include "platform/script/Box.h"
 #include "platform/script/Error.h"
 #include "platform/script/Registry.h"
+#include "platform/script/Objects.h"
 #include "platform/script/Stack.h"
 #include "platform/script/State.h"
 
@@ -35,14 +35,10 @@ void tcpAddMsg(int32_t handle, ByteBuffer* buffer) {
 // the Lua state, so it may not raise: 0 sent, 1 arguments that do not fit (nothing done; the
 // bound entry is called to report them), 2 a C++ exception whose text is in pendingError().
 int tcpSendDirect(double handle, void* userdata) noexcept {
-    if (!userdata || !script::BoxSet::contains(userdata)) return 1;
-    auto* box = static_cast<script::Box*>(userdata);
-    void* p = box->address();
-    static const script::ClassInfo* const target = &script::classInfoOf<ByteBuffer>();
-    if (p && box->cls != target) p = box->cls->castTo(p, target);
-    if (!p) return 1;
+    ByteBuffer* buffer = script::fromUserdata<ByteBuffer>(userdata);
+    if (!buffer) return 1;
     try {
-        NetMgr::TcpSend(script::detail::numberTo<int32_t>(handle), *static_cast<ByteBuffer*>(p));
+        NetMgr::TcpSend(script::numberTo<int32_t>(handle), *buffer);
         return 0;
     } catch (const std::exception& e) {
         script::setPendingError(e.what());

@@ -15,7 +15,7 @@
 #include "platform/script/EngineBindings.h"
 #include "platform/script/Reference.h"
 #include "platform/script/Registry.h"
-#include "platform/script/StateCore.h"
+#include "platform/script/State.h"
 #include "platform/script/Value.h"
 #include "platform/tween/TweenManager.h"
 #include "util/UtilScript.h"
@@ -160,12 +160,10 @@ engine::Component* childComponent(lua_State* L, engine::SceneObject& obj, const 
                                   const std::string& type) {
     engine::SceneObject* child = obj.find(path);
     if (!child) return nullptr;
-    script::StateCore* core = script::StateCore::of(L);
-    auto it = core->byName.find(type);
-    if (it == core->byName.end() || !it->second->cls || !it->second->cls->fromEngineObject)
-        return nullptr;
+    const script::ClassInfo* cls = script::classNamed(L, type);
+    if (!cls || !cls->fromEngineObject) return nullptr;
     for (engine::Component* c : child->components())
-        if (it->second->cls->fromEngineObject(c)) return c;
+        if (cls->fromEngineObject(c)) return c;
     return nullptr;
 }
 

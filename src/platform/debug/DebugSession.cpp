@@ -13,7 +13,7 @@
 #include <luajit.h>
 #endif
 
-#include "platform/script/StateCore.h"
+#include "platform/script/State.h"
 
 namespace dbg {
 
@@ -70,12 +70,12 @@ int trackedCall(lua_State* L) {
     lua_State* co = lua_tothread(L, lua_upvalueindex(2));
     if (!co) co = lua_tothread(L, 1);
     const int n = lua_gettop(L);
-    script::StateCore* core = script::StateCore::of(L);
-    if (core->onResume && co) core->onResume(co, true, core->debugData);
+    const script::DebugHooks hooks = script::debugHooks(L);
+    if (hooks.onResume && co) hooks.onResume(co, true, hooks.data);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     const int status = lua_pcall(L, n, LUA_MULTRET, 0);
-    if (core->onResume && co) core->onResume(co, false, core->debugData);
+    if (hooks.onResume && co) hooks.onResume(co, false, hooks.data);
     if (status != 0) return lua_error(L);
     return lua_gettop(L);
 }
@@ -121,14 +121,9 @@ void eachUpvalue(lua_State* W, int fn, Visit visit) {
 
 }  // namespace
 
-using script::StateCore;
-
 DebugSession::DebugSession(lua_State* L, FrontEnd& frontEnd) : L_(L), frontEnd_(frontEnd) {
     gActive = this;
-    StateCore* core = StateCore::of(L_);
-    core->onScriptError = &errorThunk;
-    core->onResume = &resumeThunk;
-    core->debugData = this;
+    script::setDebugHooks(L_, {&errorThunk, &resumeThunk, this});
     lua_getglobal(L_, "coroutine");
     if (lua_istable(L_, -1)) {
         lua_getfield(L_, -1, "resume");
@@ -144,10 +139,7 @@ DebugSession::DebugSession(lua_State* L, FrontEnd& frontEnd) : L_(L), frontEnd_(
 
 DebugSession::~DebugSession() {
     detach();
-    StateCore* core = StateCore::of(L_);
-    core->onScriptError = nullptr;
-    core->onResume = nullptr;
-    core->debugData = nullptr;
+    script::setDebugHooks(L_, {});
     // The originals come back from the tracked closures' first upvalues.
     lua_getglobal(L_, "coroutine");
     if (lua_istable(L_, -1)) {

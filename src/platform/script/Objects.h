@@ -96,4 +96,17 @@ T* toPointer(lua_State* L, int idx, bool* dead = nullptr) {
     return static_cast<T*>(toObject(L, idx, &classInfoOf<std::remove_cv_t<T>>(), dead));
 }
 
+// The T a userdata holds, from the userdata's address alone (no Lua state: code called from
+// compiled script through the foreign-function interface), or nullptr when the address is
+// not one of the binding layer's boxes, holds no T, or holds a destroyed object.
+template <class T>
+T* fromUserdata(void* userdata) {
+    if (!userdata || !BoxSet::contains(userdata)) return nullptr;
+    auto* box = static_cast<Box*>(userdata);
+    void* p = box->address();
+    const ClassInfo* target = &classInfoOf<std::remove_cv_t<T>>();
+    if (p && box->cls != target) p = box->cls->castTo(p, target);
+    return static_cast<T*>(p);
+}
+
 }  // namespace script

@@ -28,10 +28,8 @@ using Bytes = std::vector<std::uint8_t>;
 template <class T, class Enable = void>
 struct Stack;
 
-namespace detail {
-template <class T>
-inline constexpr bool kIsInt64 = std::is_integral_v<T>&& std::is_signed_v<T> && sizeof(T) == 8;
-// Truncates toward zero; out-of-range and NaN values give 0 rather than undefined behaviour.
+// A Lua number as T, the way every bound argument is converted: truncated toward zero;
+// out-of-range and NaN values give 0 rather than undefined behaviour.
 template <class T>
 T numberTo(lua_Number n) {
     if constexpr (std::is_floating_point_v<T>) {
@@ -41,6 +39,11 @@ T numberTo(lua_Number n) {
         return static_cast<T>(static_cast<std::int64_t>(n));
     }
 }
+
+namespace detail {
+template <class T>
+inline constexpr bool kIsInt64 = std::is_integral_v<T>&& std::is_signed_v<T> && sizeof(T) == 8;
+using script::numberTo;
 }  // namespace detail
 
 template <class T>

@@ -238,6 +238,28 @@ void pushPath(lua_State* L, std::string_view path) {
     }
 }
 
+void setDebugHooks(lua_State* L, const DebugHooks& hooks) {
+    StateCore* core = StateCore::of(L);
+    core->onScriptError = hooks.onScriptError;
+    core->onResume = hooks.onResume;
+    core->debugData = hooks.data;
+}
+
+DebugHooks debugHooks(lua_State* L) {
+    const StateCore* core = StateCore::of(L);
+    return {core->onScriptError, core->onResume, core->debugData};
+}
+
+const ClassInfo* classNamed(lua_State* L, std::string_view fullName) {
+    const StateCore* core = StateCore::of(L);
+    auto it = core->byName.find(std::string(fullName));
+    return it == core->byName.end() ? nullptr : it->second->cls;
+}
+
+lua_State* mainThread(lua_State* L) {
+    return StateCore::of(L)->L;
+}
+
 namespace {
 // The string keys of the table at `idx`, for which `keep(L)` (value on top) holds.
 template <class Keep>

@@ -136,6 +136,23 @@ private:
     bool started_ = false;
 };
 
+// A debugger's view of the layer: a script error about to be reported while the failing frames
+// are still on `L`'s stack, and a thread the layer resumes (`before` true) or that came back.
+struct DebugHooks {
+    void (*onScriptError)(lua_State* L, void* data) = nullptr;
+    void (*onResume)(lua_State* co, bool before, void* data) = nullptr;
+    void* data = nullptr;
+};
+// The hooks of the State `L` belongs to; an empty DebugHooks removes them.
+void setDebugHooks(lua_State* L, const DebugHooks& hooks);
+DebugHooks debugHooks(lua_State* L);
+
+// The class registered under that full name ("Tavrin.NetMgr") in L's State, or nullptr.
+const ClassInfo* classNamed(lua_State* L, std::string_view fullName);
+
+// The main thread of the State `L` belongs to (L itself, or the thread a coroutine runs on).
+lua_State* mainThread(lua_State* L);
+
 // Pushes the value at dotted `path` from the globals (nil when a step is missing).
 void pushPath(lua_State* L, std::string_view path);
 
