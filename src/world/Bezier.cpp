@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "world/CurveArray.h"
 
@@ -28,12 +30,14 @@ inline Vector3 cubicAt(Vector3 a, Vector3 b, Vector3 c, Vector3 d, float t) {
             ka * a.z + kb * b.z + kc * c.z + kd * d.z};
 }
 
-// pointCount cut toward zero; NaN and negatives give no samples.
+// pointCount cut toward zero; NaN and negatives give no samples. A count a script could use
+// to take all of the host's memory is refused.
 std::size_t sampleCount(float pointCount) {
     if (!(pointCount >= 1.0f)) return 0;
-    if (pointCount >= static_cast<float>(std::numeric_limits<int>::max()))
-        return static_cast<std::size_t>(std::numeric_limits<int>::max());
-    return static_cast<std::size_t>(static_cast<int>(pointCount));
+    if (pointCount > static_cast<float>(Bezier::kMaxSamples))
+        throw std::length_error("Bezier: more than " + std::to_string(Bezier::kMaxSamples) +
+                                " samples asked for");
+    return static_cast<std::size_t>(pointCount);
 }
 
 }  // namespace
@@ -90,7 +94,7 @@ const std::vector<Vector3>& Bezier::GetVerTexArr() {
         std::vector<Vector3> points(n);
         const float fn = static_cast<float>(n);
         // The parameter is i / n exactly as NextPos gets it (i * (1 / n) may differ in the last
-        // bit); the degree is chosen once for the whole array.
+        // bit).
         auto fill = [&](auto&& at) {
             // An int index: converting a 64-bit unsigned one to float costs a branch per point.
             const int count = static_cast<int>(n);

@@ -17,6 +17,8 @@ class Bezier {
 public:
     // The sentinel of an absent control point; scripts may change it.
     static inline Vector3 null_v{-99999.0f, -99999.0f, -99999.0f};
+    // Most samples one array may hold (16M points, 192 MiB); more throws std::length_error.
+    static constexpr int kMaxSamples = 1 << 24;
     // The one object EvalAll reuses.
     static Bezier instance;
 
@@ -45,6 +47,7 @@ public:
     // null_v once the walk is over (at once when pointCount <= 0).
     Vector3 NextPosAfter(double deltaTime);
     // pointCount samples at 0, 1/n, ..., (n-1)/n, computed on the first call and then kept.
+    // Throws std::length_error for more than kMaxSamples.
     const std::vector<Vector3>& GetVerTexArr();
 
     static std::vector<Vector3> EvalAll(Vector3 s, Vector3 e, float count);

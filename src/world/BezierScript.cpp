@@ -26,6 +26,48 @@ Vector3 nextPosTimed(lua_State* L, Bezier& b) {
     return b.NextPosAfter(e->clock().deltaTime());
 }
 
+// Scripts get one table per object, made on the first call and handed out again after it, as
+// the samples themselves are: O(1) after the first call, and what a script changes in the
+// array it sees again. The tables sit in a weak-keyed registry table, so they go with their
+// objects.
+constexpr const char* kSampleTables = "tavrin.world.bezier.samples";
+
+void pushSampleTables(lua_State* L) {
+    lua_getfield(L, LUA_REGISTRYINDEX, kSampleTables);
+    if (lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, kSampleTables);
+}
+
+int getVerTexArr(lua_State* L) {
+    Bezier* b = script::toPointer<Bezier>(L, 1);
+    if (!b) return luaL_error(L, "attempt to index GetVerTexArr on a nil value");
+    lua_settop(L, 1);
+    pushSampleTables(L);
+    lua_pushvalue(L, 1);
+    lua_rawget(L, 2);
+    if (lua_istable(L, -1)) return 1;
+    lua_pop(L, 1);
+    const std::vector<Vector3>* points = nullptr;
+    try {
+        points = &b->GetVerTexArr();
+    } catch (const std::exception& e) {
+        script::setPendingError(e.what());  // raised below, once no C++ object is alive
+    }
+    if (!points) script::raiseStatus(L, script::kException);
+    script::Stack<std::vector<Vector3>>::push(L, *points);
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, 2);
+    return 1;
+}
+
 Vector3 nullV() {
     return Bezier::null_v;
 }
@@ -54,8 +96,9 @@ void registerBezier(script::Registry& r) {
         .function<kNextPos, &nextPosTimed>("NextPos",
                                            "b:NextPos(p): the point at p; b:NextPos(): the next "
                                            "point of the timed walk, or null_v")
-        .function<&Bezier::GetVerTexArr>(
-            "GetVerTexArr", "b:GetVerTexArr(): pointCount samples at 0, 1/n, ... (n-1)/n, cached")
+        .rawFunction("GetVerTexArr", &getVerTexArr,
+                     "b:GetVerTexArr(): pointCount samples at 0, 1/n, ... (n-1)/n; the same table "
+                     "on every call")
         .function<kEvalLine, kEvalQuadratic, kEvalCubic>(
             "EvalAll",
             "Bezier.EvalAll(start, end, [p1, [p2,]] count): a new array of count samples")

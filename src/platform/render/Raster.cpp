@@ -3,10 +3,15 @@
 #include "platform/render/Raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "platform/render/PixelMath.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace render {
 
@@ -130,6 +135,86 @@ struct RectJob {
     bool useDepth;
 };
 
+#if defined(__SSE2__)
+// Four pixels at a time in 16-bit lanes: the same integer steps as lerpPacked and over, lane by
+// lane, so the pictures are the same as the one-pixel loop's.
+inline __m128i lerpLanes(__m128i a, __m128i b, __m128i w) {
+    const __m128i iw = _mm_sub_epi16(_mm_set1_epi16(256), w);
+    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(a, iw), _mm_mullo_epi16(b, w));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_set1_epi16(128)), 8);
+}
+inline __m128i overLanes(__m128i s, __m128i d) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+    const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    const __m128i opaque = _mm_or_si128(s, _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0));
+    __m128i x = _mm_add_epi16(_mm_mullo_epi16(opaque, a), _mm_mullo_epi16(d, ia));
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+inline __m128i weightLanes(std::uint32_t w0, std::uint32_t w1) {
+    const auto a = static_cast<short>(w0), b = static_cast<short>(w1);
+    return _mm_set_epi16(b, b, b, b, a, a, a, a);
+}
+
+// Per-draw column data for the four-pixel loop: source indices into the blended row and the
+// weights already spread over the lanes.
+struct WideColumns {
+    std::vector<std::uint32_t> left, right;
+    // Lane weights of pixels 4k, 4k + 1 (lo) and 4k + 2, 4k + 3 (hi), as stored vectors.
+    std::vector<std::array<std::int16_t, 8>> weightsLo, weightsHi;
+    void build(const px::BilinearTap* cols, int n, std::uint32_t first) {
+        left.resize(std::size_t(n));
+        right.resize(std::size_t(n));
+        for (int i = 0; i < n; ++i) {
+            left[i] = cols[i].off0 / 4 - first;
+            right[i] = cols[i].off1 / 4 - first;
+        }
+        weightsLo.resize(std::size_t(n / 4));
+        weightsHi.resize(std::size_t(n / 4));
+        for (int i = 0; i + 4 <= n; i += 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(weightsLo[i / 4].data()),
+                             weightLanes(cols[i].w, cols[i + 1].w));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(weightsHi[i / 4].data()),
+                             weightLanes(cols[i + 2].w, cols[i + 3].w));
+        }
+    }
+};
+
+// Alpha-blends pixels [0, n) of a row; returns how many it did (a multiple of four).
+int overRowWide(std::uint8_t* row, int n, const std::uint32_t* blended, const WideColumns* cols,
+                std::uint32_t solid) {
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i lo, hi;
+        if (blended) {
+            const std::uint32_t* l = cols->left.data() + i;
+            const std::uint32_t* r = cols->right.data() + i;
+            const __m128i a =
+                _mm_set_epi32(static_cast<int>(blended[l[3]]), static_cast<int>(blended[l[2]]),
+                              static_cast<int>(blended[l[1]]), static_cast<int>(blended[l[0]]));
+            const __m128i b =
+                _mm_set_epi32(static_cast<int>(blended[r[3]]), static_cast<int>(blended[r[2]]),
+                              static_cast<int>(blended[r[1]]), static_cast<int>(blended[r[0]]));
+            lo = lerpLanes(
+                _mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(cols->weightsLo[i / 4].data())));
+            hi = lerpLanes(
+                _mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(cols->weightsHi[i / 4].data())));
+        } else {
+            lo = hi = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(solid)), zero);
+        }
+        __m128i* p = reinterpret_cast<__m128i*>(row + std::size_t(i) * 4);
+        const __m128i d = _mm_loadu_si128(p);
+        lo = overLanes(lo, _mm_unpacklo_epi8(d, zero));
+        hi = overLanes(hi, _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(p, _mm_packus_epi16(lo, hi));
+    }
+    return i;
+}
+#endif
+
 template <Blend B>
 void rectRows(const RectJob& j) {
     const bool white = j.tint == 0xFFFFFFFFu;
@@ -145,6 +230,12 @@ void rectRows(const RectJob& j) {
         blended.resize(count);
     }
     const std::size_t stride = im ? std::size_t(im->width) * 4 : 0;
+#if defined(__SSE2__)
+    // Textured with a white tint, or solid, without depth: four pixels at a time.
+    const bool wideOk = B == Blend::alpha && !j.useDepth && (!im || white);
+    thread_local WideColumns wide;
+    if (wideOk && im) wide.build(j.columns, n, first);
+#endif
     for (int y = j.cy0; y < j.cy1; ++y) {
         std::uint8_t* row = j.s->rgba + (std::size_t(y) * j.s->width + j.cx0) * 4;
         std::uint32_t* drow =
@@ -159,7 +250,14 @@ void rectRows(const RectJob& j) {
             for (std::uint32_t t = 0; t < count; ++t)
                 blended[t] = px::lerpPacked(px::load(r0 + t * 4), px::load(r1 + t * 4), ty.w);
         }
-        for (int i = 0; i < n; ++i, row += 4) {
+        int i = 0;
+#if defined(__SSE2__)
+        if constexpr (B == Blend::alpha) {
+            if (wideOk) i = overRowWide(row, n, im ? blended.data() : nullptr, &wide, j.tint);
+        }
+        row += std::size_t(i) * 4;
+#endif
+        for (; i < n; ++i, row += 4) {
             if (drow) {
                 if (!depthPasses(j.st->depthTest, j.zq, drow[i])) continue;
                 if (j.st->depthWrite) drow[i] = j.zq;

@@ -2,6 +2,9 @@
 // the clamped and unclamped evaluation of CBezier.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <stdexcept>
+
 #include <vector>
 
 #include "unit/engine/MathTestUtil.h"
@@ -77,6 +80,8 @@ TEST(Bezier, TimedWalkEndsAfterItsDurationThenGivesTheSentinel) {
 TEST(Bezier, EvalAllResetsTheSharedObjectAndReturnsFreshArrays) {
     EXPECT_TRUE(Bezier::EvalAll({0, 0, 0}, {1, 0, 0}, 0).empty());
     EXPECT_TRUE(Bezier::EvalAll({0, 0, 0}, {1, 0, 0}, -2.5f).empty());
+    EXPECT_TRUE(Bezier::EvalAll({0, 0, 0}, {1, 0, 0}, std::nanf("")).empty());
+    EXPECT_THROW(Bezier::EvalAll({0, 0, 0}, {1, 0, 0}, 1e10f), std::length_error);
     auto q = Bezier::EvalAll({0, 0, 0}, {3, 0, 0}, {0, 3, 0}, 3);
     ASSERT_EQ(q.size(), 3u);
     // t = 1/3: 4/9*0 + 4/9*(0,3) + 1/9*(3,0)

@@ -47,6 +47,9 @@ TEST_F(CurveScriptTest, BezierFromScripts) {
         local b = Bezier.New(v(0, 0, 0), v(4, 0, 0), 4)
         local pts = b:GetVerTexArr()
         assert(#pts == 4 and near(pts[4], v(3, 0, 0)), "samples stop at 0.75")
+        assert(b:GetVerTexArr() == pts, "the same table on every call")
+        local other = Bezier.New(v(0, 0, 0), v(4, 0, 0), 4)
+        assert(other:GetVerTexArr() ~= pts, "one table per object")
         assert(near(b:NextPos(0.5), v(2, 0, 0)))
         local q = Bezier.New(v(0, 0, 0), v(4, 0, 0), v(0, 4, 0), 1)
         assert(near(q:NextPos(0.5), v(1, 2, 0)))
@@ -76,6 +79,12 @@ TEST_F(CurveScriptTest, BezierFromScripts) {
         local b = Bezier.New(Vector3.New(0, 0, 0), Vector3.New(1, 0, 0), Vector3.New(1, 2, 3), 1)
         assert((b:NextPos(0.5) - Vector3.New(0.5, 0, 0)).magnitude < 1e-5, "null_v is writable")
     )");
+    EXPECT_NE(
+        error("Bezier.GetVerTexArr(nil)").find("attempt to index GetVerTexArr on a nil value"),
+        std::string::npos);
+    EXPECT_NE(error("Bezier.New(Vector3.New(0, 0, 0), Vector3.New(1, 0, 0), 2 ^ 31):GetVerTexArr()")
+                  .find("samples asked for"),
+              std::string::npos);
     EXPECT_NE(error("Bezier.New(1, 2)").find("invalid arguments to ctor method: Bezier.New"),
               std::string::npos);
     const std::string nilSelf = error("Bezier.NextPos(nil, 0.5)");
