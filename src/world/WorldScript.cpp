@@ -13,6 +13,7 @@ void registerScriptClasses(script::Registry& registry) {
     registerPrefabData(registry);
     registerShotScreen(registry);
     registerSplineWalker(registry);
+    registerTweenShake(registry);
 }
 
 }  // namespace world

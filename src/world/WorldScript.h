@@ -19,5 +19,6 @@ void registerParticleSystemScale(script::Registry& registry);
 void registerPrefabData(script::Registry& registry);
 void registerShotScreen(script::Registry& registry);
 void registerSplineWalker(script::Registry& registry);
+void registerTweenShake(script::Registry& registry);
 
 }  // namespace world

@@ -186,8 +186,44 @@ void TweenManager::update(UpdateType type, float dt, float unscaledDt) {
         }
         const double step = ((r.flags & kIndependent) ? unscaled : scaled) * r.timeScale;
         if (!(step > 0)) continue;
+        if (r.kind == ValueKind::Float && advanceFloatWithinLoop(i, step)) continue;
         if (!advanceWithinLoop(i, step)) goTo(i, r.total + step, true);
     }
+}
+
+// The hottest case kept in this unit, so that it inlines into the update pass: a float tween
+// inside its current loop, no per-update callbacks, an ease by value. The arithmetic is
+// render()'s, step for step, so both paths give the same values.
+bool TweenManager::advanceFloatWithinLoop(uint32_t slot, double step) {
+    Record& r = records_[slot];
+    constexpr uint32_t kNeed = kStarted | kStartFired | kStartKnown;
+    constexpr uint32_t kSlow = kSequence | kOnUpdate | kOnStep;
+    if ((r.flags & (kNeed | kSlow)) != kNeed || r.ease == Ease::Curve || r.duration <= 0)
+        return false;
+    const double total = r.total + step;
+    const double pos = total - r.delay - double(r.duration) * r.completedLoops;
+    if (!(pos > 0 && pos < r.duration)) return false;
+    r.total = total;
+    float t = static_cast<float>(pos * r.invDuration);
+    if (r.loopType == LoopType::Yoyo && (r.completedLoops & 1)) t = 1 - t;
+    double f = r.ease == Ease::Linear ? t : easeValue(r.ease, t, r.overshoot, r.period);
+    if (r.loopType == LoopType::Incremental) f += r.completedLoops;
+    float from, to;
+    std::memcpy(&from, r.start, sizeof from);
+    std::memcpy(&to, r.end, sizeof to);
+    const float v = ValueTraits<float>::at(from, to, f);
+    if (r.set == nullptr) {
+        *static_cast<float*>(r.ctx) = v;
+        return true;
+    }
+    try {
+        reinterpret_cast<Setter<float>>(r.set)(r.ctx, v);
+    } catch (const std::exception& e) {
+        fail(slot, "setter", e.what());
+    } catch (...) {
+        fail(slot, "setter", "unknown exception");
+    }
+    return true;
 }
 
 // The common case of a running tween that stays inside its current loop and has no
