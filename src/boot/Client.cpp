@@ -18,12 +18,15 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Version.h"
+#include "platform/gui/GuiFields.h"
+#include "platform/gui/UiCamera.h"
 #include "platform/natives/CrashReporter.h"
 #include "platform/natives/DesktopNatives.h"
 #include "platform/render/DesktopWindow.h"
 #include "platform/render/FrameCapture.h"
 #include "platform/tween/TweenManager.h"
 #include "resources/ResMgrSettings.h"
+#include "ui/UiFields.h"
 
 namespace boot {
 
@@ -40,6 +43,8 @@ void setUp(engine::Engine& e, const ClientConfig& config) {
     app.setTemporaryCacheDir(config.cacheDir);
     resources::ResMgrSettings::FillEngineSettings(app);
     e.clock().setMode(config.realtime ? engine::ClockMode::RealTime : engine::ClockMode::FixedStep);
+    gui::registerFields(e.fields());
+    ui::registerFields(e.fields());
 }
 
 // Runs what is left of the frame or time budget after the first frame. Without a limit, runs
@@ -122,7 +127,7 @@ int runClient(const ClientConfig& config) {
 
     Main* boot = nullptr;
     e.scenes().registerScene(kFirstScene, [&](engine::Engine& eng, engine::Scene&) {
-        eng.createObject("UI Root");
+        gui::createUiRoot(eng);
         boot = &eng.createObject("Main").addComponent<Main>();
         boot->services.crashReporter = &crashReporter;
         boot->services.crashReporterAppId = config.crashReporterAppId;

@@ -10,6 +10,7 @@
 #include "net/NetScript.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/gui/GuiScript.h"
 #include "platform/script/EngineBindings.h"
 #include "platform/script/Registry.h"
 #include "platform/render/RenderScript.h"
@@ -18,6 +19,7 @@
 #include "platform/tween/TweenScript.h"
 #include "resources/ResourcesScript.h"
 #include "sdk/SdkScript.h"
+#include "ui/UiScript.h"
 #include "util/UtilScript.h"
 #include "world/WorldScript.h"
 
@@ -50,6 +52,8 @@ const ScriptRegistration kRegistrations[] = {
     {"resources", &withoutEngine<resources::registerScriptClasses>},
     {"net", &withoutEngine<net::registerScriptClasses>},
     {"sdk", &withoutEngine<sdk::registerScriptClasses>},
+    {"gui", &withoutEngine<gui::registerScriptClasses>},
+    {"ui", &withoutEngine<ui::registerScriptClasses>},
     {"world", &withoutEngine<world::registerScriptClasses>},
 };
 

@@ -58,6 +58,16 @@ public:
     std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
     // Live components, in the order they were added.
     std::vector<Component*> components() const;
+    // Calls fn(Component&) for each live component in that order, without making a list.
+    // Components added by fn are not visited; fn may add or destroy components.
+    template <class Fn>
+    void forEachComponent(Fn&& fn) const {
+        const std::size_t n = components_.size();
+        for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
+            Component* c = components_[i].get();
+            if (c && !c->dead_) fn(*c);
+        }
+    }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }

@@ -24,7 +24,8 @@ enum class PointerEventKind : std::uint8_t {
     DragEnd,
     Drop,  // other: the dragged object, released over this one
     Submit,
-    Key,  // key: a key pressed while this object was the selected one
+    Key,     // key: a key pressed while this object was the selected one
+    Scroll,  // delta.y: mouse wheel motion over this object
     Count
 };
 

@@ -1,0 +1,10 @@
+// The UI components' registrations, in the order of the script API listing.
+#include "ui/UiScript.h"
+
+namespace ui {
+
+void registerScriptClasses(script::Registry& registry) {
+    registerUIScrollViewDragToRefresh(registry);
+}
+
+}  // namespace ui

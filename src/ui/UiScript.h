@@ -1,0 +1,16 @@
+// Registration of the UI components for scripts (all at the global level).
+#pragma once
+
+namespace script {
+class Registry;
+}
+
+namespace ui {
+
+// After the toolkit's registration (the components derive from its classes).
+void registerScriptClasses(script::Registry& registry);
+
+// One per class, beside the class; registerScriptClasses runs them in the listing's order.
+void registerUIScrollViewDragToRefresh(script::Registry& registry);
+
+}  // namespace ui
