@@ -12,6 +12,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/TextAsset.h"
 #include "platform/script/State.h"
+#include "resources/ResMgr.h"
 #include "resources/ResMgrSettings.h"
 #include "resources/ResourceError.h"
 #include "resources/ScriptBundleNames.h"
@@ -136,8 +137,11 @@ std::optional<Bytes> AbLuaMgr::ReadFromRootAb(const std::string& abName,
     engine::AssetBundle* bundle = nullptr;
     const bool editor = engine_->app().isEditor();
     if (!_forcePkg && (!editor || ResMgrSettings::useUpdateRes)) {
+        // Only a completed update's copy (the update set) is read: a script bundle left by an
+        // interrupted update would mix versions.
         const std::string updated = BaseUtil::ResUpdateDataPath() + abName;
-        if (fileExists(updated)) bundle = assets.loadFromFile(updated);
+        if (resources::ResMgr::IsExistsUpdate(abName) && fileExists(updated))
+            bundle = assets.loadFromFile(updated);
     }
     if (!bundle) bundle = assets.loadFromFile(BaseUtil::ResLocalDataPath() + abName);
     if (!bundle) {

@@ -79,6 +79,9 @@ struct GameSocket::Core : std::enable_shared_from_this<Core> {
     std::string strServerUrl = "0.0.0.0";
     int32_t nPort = 10086;
     int32_t nTimeOut = 5000;
+    // Received and posted, not yet delivered (see kMaxUndelivered); any thread.
+    std::atomic<std::size_t> undelivered{0};
+    ConnectionPtr pausedRead;  // under the lock: the connection whose next read waits
 
     using Lock = std::unique_lock<std::mutex>;
 
@@ -100,6 +103,7 @@ struct GameSocket::Core : std::enable_shared_from_this<Core> {
     // Close(from) with the lock held. Posts at most one Disconnect per connection, since the
     // flag is tested and cleared under the lock.
     void closeLocked(int32_t from) {
+        pausedRead = nullptr;
         if (ConnectionPtr c = std::exchange(clientSocket, nullptr)) {
             c->closed.store(true, std::memory_order_release);
             asio::post(io, [c] {
@@ -218,6 +222,9 @@ struct GameSocket::Core : std::enable_shared_from_this<Core> {
                 b->setMsgType(RecvMsg);
                 frames.push_back(std::move(b));
             });
+            std::size_t cost = 0;
+            for (const auto& b : frames) cost += receiveCost(*b);
+            undelivered.fetch_add(cost, std::memory_order_relaxed);
         } catch (const std::exception& e) {
             failure = e.what();
         }
@@ -232,7 +239,29 @@ struct GameSocket::Core : std::enable_shared_from_this<Core> {
             post(ConnectError);
             return;
         }
+        // A peer sending faster than the scripts take its frames waits in its own socket
+        // buffers (and, past them, in TCP's flow control), not in the client's memory.
+        if (undelivered.load(std::memory_order_relaxed) > kMaxUndelivered) {
+            pausedRead = c;
+            return;
+        }
         readLocked(c);
+    }
+
+    // Main thread, after delivery: reads again once under half the bound.
+    void delivered(std::size_t cost) {
+        std::size_t now = undelivered.load(std::memory_order_relaxed), next;
+        do {
+            next = now > cost ? now - cost : 0;  // frames queued by scripts were never counted
+        } while (!undelivered.compare_exchange_weak(now, next, std::memory_order_relaxed));
+        if (next > kMaxUndelivered / 2) return;
+        Lock lock(mutex);
+        ConnectionPtr c = std::exchange(pausedRead, nullptr);
+        if (!c) return;
+        asio::post(io, [self = shared_from_this(), c] {
+            Lock l(self->mutex);
+            if (self->isCurrent(c) && self->bConnected) self->readLocked(c);
+        });
     }
 
     // Main thread. The connection Send last wrote to, kept so that the common case (still
@@ -415,6 +444,19 @@ void GameSocket::Send(std::span<const uint8_t> bytes) {
 void GameSocket::Close(int32_t from) {
     std::lock_guard lock(core_->mutex);
     core_->closeLocked(from);
+}
+
+void GameSocket::delivered(std::size_t cost) {
+    core_->delivered(cost);
+}
+
+std::size_t GameSocket::undelivered() const {
+    return core_->undelivered.load(std::memory_order_relaxed);
+}
+
+bool GameSocket::readPaused() const {
+    std::lock_guard lock(core_->mutex);
+    return core_->pausedRead != nullptr;
 }
 
 bool GameSocket::connected() const {

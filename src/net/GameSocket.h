@@ -67,6 +67,18 @@ public:
     const int32_t nSokcetIndex;
     script::FunctionRef mCallFun;
 
+    // Received frames posted but not yet delivered are bounded: past kMaxUndelivered bytes
+    // (payloads plus kFrameCost per frame) the socket stops reading, and it reads again once
+    // delivery has brought them under half of that. The network manager reports each
+    // delivered RecvMsg buffer here.
+    static constexpr std::size_t kMaxUndelivered = std::size_t{8} << 20;
+    static constexpr std::size_t kFrameCost = 128;  // the buffer, its handle and queue slot
+    static std::size_t receiveCost(const ByteBuffer& frame) { return kFrameCost + frame.size(); }
+    void delivered(std::size_t cost);
+    // Bytes of received frames not yet delivered, and whether reading stopped for them.
+    std::size_t undelivered() const;
+    bool readPaused() const;
+
     bool connected() const;
     std::string serverUrl() const;
     int32_t port() const;

@@ -2,6 +2,8 @@
 // four HTTP routines plus the blocking request.
 #include "net/NetMgr.h"
 
+#include <functional>
+
 #include "net/NetIo.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/AssetSystem.h"
@@ -26,6 +28,7 @@ http::ClientOptions startupOptions() {
     http::ClientOptions o;
     o.maxConnectionsPerHost = 1024;
     o.noProxy = true;
+    o.maxBodyBytes = NetMgr::maxHttpBodyBytes;
     return o;
 }
 
@@ -54,9 +57,15 @@ struct PendingResponse {
     std::optional<http::Response> response;
 };
 
-std::shared_ptr<PendingResponse> sendRequest(http::Client& client, http::Request request) {
+// `overLimit` logs a body refused for its size, which then takes the request's no-response path.
+std::shared_ptr<PendingResponse> sendRequest(http::Client& client, http::Request request,
+                                             std::function<void(const std::string&)> overLimit) {
     auto p = std::make_shared<PendingResponse>();
-    client.send(std::move(request), [p](http::Response&& r) { p->response = std::move(r); });
+    std::string url = request.url;
+    client.send(std::move(request), [p, url, overLimit](http::Response&& r) {
+        if (r.tooLarge && overLimit) overLimit("HTTP " + r.error + ", Url = " + url);
+        p->response = std::move(r);
+    });
     return p;
 }
 
@@ -200,6 +209,10 @@ void NetMgr::AddNetMsg(int32_t handle, ByteBufferPtr buffMsg) {
     mNetMsg.emplace_back(handle, std::move(buffMsg));
 }
 
+namespace {
+constexpr std::size_t kKeptQueueSlots = 4096;
+}  // namespace
+
 void NetMgr::update() {
     {
         std::lock_guard lock(m_lockObject);
@@ -209,6 +222,8 @@ void NetMgr::update() {
     // Scripts run outside the lock; whatever sockets post meanwhile waits for the next frame.
     for (const Msg& msg : delivering_) deliver(msg);
     delivering_.clear();
+    // A burst's queue does not keep its memory once delivered.
+    if (delivering_.capacity() > kKeptQueueSlots) delivering_ = {};
 }
 
 void NetMgr::deliver(const Msg& msg) {
@@ -218,6 +233,7 @@ void NetMgr::deliver(const Msg& msg) {
         logError("setSocketCall not found socket " + std::to_string(handle));
         return;
     }
+    if (buffer->getMsgType() == GameSocket::RecvMsg) s->delivered(GameSocket::receiveCost(*buffer));
     // A copy: the callback may delete its own socket.
     const script::FunctionRef fn = s->getCallFun();
     if (!fn) {
@@ -351,8 +367,12 @@ void NetMgr::DownLoadFileToUpdate(const std::string& url, const std::string& fil
     startRoutine(OnDownToUpdate(url, fileName, saveDir, md5Code, std::move(callFun), timeOut));
 }
 
+std::function<void(const std::string&)> NetMgr::overLimitLog() {
+    return [this](const std::string& line) { logError(line); };
+}
+
 engine::Routine NetMgr::HttpByGet(std::string url, script::FunctionRef callFun, int32_t timeout) {
-    auto pending = sendRequest(*http_, makeRequest("GET", url, timeout));
+    auto pending = sendRequest(*http_, makeRequest("GET", url, timeout), overLimitLog());
     while (!pending->response) co_await engine::nextFrame();
     const http::Response& r = *pending->response;
     if (r.received)
@@ -364,7 +384,7 @@ engine::Routine NetMgr::HttpByGet(std::string url, script::FunctionRef callFun, 
 engine::Routine NetMgr::HttpByPost(std::string url, script::FunctionRef callFun, int32_t timeout) {
     http::Request request = makeRequest("POST", url, timeout);
     ArgsGetToPost(url, request);
-    auto pending = sendRequest(*http_, std::move(request));
+    auto pending = sendRequest(*http_, std::move(request), overLimitLog());
     while (!pending->response) co_await engine::nextFrame();
     const http::Response& r = *pending->response;
     if (r.received)
@@ -376,7 +396,7 @@ engine::Routine NetMgr::HttpByPost(std::string url, script::FunctionRef callFun,
 engine::Routine NetMgr::HttpByGetAbText(std::string url, std::string abName,
                                         script::FunctionRef callFun, std::string md5Code,
                                         int32_t timeout) {
-    auto pending = sendRequest(*http_, makeRequest("GET", url, timeout));
+    auto pending = sendRequest(*http_, makeRequest("GET", url, timeout), overLimitLog());
     while (!pending->response) co_await engine::nextFrame();
     const http::Response& r = *pending->response;
     if (!r.received) {
@@ -401,7 +421,7 @@ engine::Routine NetMgr::HttpByGetAbText(std::string url, std::string abName,
 engine::Routine NetMgr::OnDownToUpdate(std::string url, std::string fileName, std::string saveDir,
                                        std::string md5Code, script::FunctionRef callFun,
                                        int32_t timeout) {
-    auto pending = sendRequest(*http_, makeRequest("GET", url, timeout));
+    auto pending = sendRequest(*http_, makeRequest("GET", url, timeout), overLimitLog());
     while (!pending->response) co_await engine::nextFrame();
     const http::Response& r = *pending->response;
     if (!r.received) {

@@ -66,6 +66,10 @@ public:
 
     // Limit of the blocking request, in seconds (default 30): a silent server must not hold
     // the main thread for ever.
+    /// The most bytes an HTTP response body may bring, after decompression (read when the
+    /// manager is created). A larger body fails its request as one without a response would,
+    /// with a log line.
+    inline static std::size_t maxHttpBodyBytes = std::size_t{256} << 20;
     static int32_t GetTextTimeOut() { return nGetTextTimeOut.load(); }
     static void SetGetTextTimeOut(int32_t seconds) { nGetTextTimeOut.store(seconds); }
 
@@ -117,6 +121,7 @@ private:
                                    int32_t timeout);
     void deliver(const Msg& msg);
     void logError(const std::string& text);
+    std::function<void(const std::string&)> overLimitLog();
     // A one-shot callback: called once, then released.
     template <class... A>
     void callOnce(script::FunctionRef& f, A&&... args);

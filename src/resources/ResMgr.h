@@ -88,6 +88,8 @@ public:
     void UnloadAllAbs();
     void _UnloadAllAbs2();
     void DoReInitMgr();
+    // The files of the last completed update (see ResMgrUpdate.cpp): empty when there is none.
+    std::set<std::string> committedUpdateFiles();
     std::string _GetCurFileListInfor(bool _forcePkg);
     std::optional<std::string> _DoReadPkgVersion();
     bool _ExistsUpdate(const std::string& abName) const { return updateResSet.count(abName) != 0; }

@@ -2,6 +2,8 @@
 // the package version, the hashes of updated files and the schema reader.
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <system_error>
 
 #include "platform/engine/AssetSystem.h"
@@ -29,6 +31,23 @@ std::vector<std::string> updateFilesIn(const std::string& dir) {
         if (e.is_regular_file(ec) && !isAtomicTempName(name)) names.push_back(std::move(name));
     }
     return names;
+}
+
+// "name|md5|size" lines of a file list: name -> md5.
+std::map<std::string, std::string> parseFileList(const std::string& text) {
+    std::map<std::string, std::string> out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::size_t a = line.find('|');
+        const std::size_t b = a == std::string::npos ? a : line.find('|', a + 1);
+        if (b != std::string::npos && a > 0) out[line.substr(0, a)] = line.substr(a + 1, b - a - 1);
+        start = end + 1;
+    }
+    return out;
 }
 
 bool fileExists(const std::string& path) {
@@ -86,11 +105,13 @@ void ResMgr::DoReInitMgr() {
     dpResDict.clear();
     UnloadAllAbs();
 
+    const std::set<std::string> committed = committedUpdateFiles();
+
     // The update directory's manifest first; a missing or broken one falls back to the packed.
     std::vector<std::string> candidates;
     if (!(inEditor() && !useUpdateRes)) {
         const std::string updated = BaseUtil::ResUpdateDataPath() + mainAbFileName;
-        if (fileExists(updated)) candidates.push_back(updated);
+        if (committed.count(mainAbFileName) && fileExists(updated)) candidates.push_back(updated);
     }
     candidates.push_back(BaseUtil::ResLocalDataPath() + mainAbFileName);
     for (const auto& path : candidates) {
@@ -120,8 +141,51 @@ void ResMgr::DoReInitMgr() {
     }
 
     updateResSet.clear();
-    for (auto& name : updateFilesIn(BaseUtil::ResUpdateDataPath()))
-        updateResSet.insert(std::move(name));
+    for (const auto& name : committed)
+        if (fileExists(BaseUtil::ResUpdateDataPath() + name)) updateResSet.insert(name);
+}
+
+// An update is committed by its file list: the scripts save the server's "datalist.bytes" in
+// the update root only after every bundle it needs is downloaded and verified. Until then the
+// update directory may hold part of an update (the process was killed in between), and none of
+// it counts. A committed list counts the files of the update directory it names with their
+// MD5; a named file whose content differs means a later update was cut short over this one,
+// and then nothing counts either: the game is wholly the installed package until the next
+// online run completes the update, never a mix.
+std::set<std::string> ResMgr::committedUpdateFiles() {
+    const std::string dir = BaseUtil::ResUpdateDataPath();
+    const std::vector<std::string> present = updateFilesIn(dir);
+    const std::string listPath = BaseUtil::ResUpdatePath() + dataListFileName;
+    std::set<std::string> out;
+    if (present.empty()) return out;
+    std::map<std::string, std::string> listed;
+    if (fileExists(listPath)) {
+        std::string text;
+        try {
+            text = _GetCurFileListInfor(false);
+        } catch (const std::exception& e) {
+            logError(std::string("update file list unreadable, updated files ignored: ") +
+                     e.what());
+            return out;
+        }
+        listed = parseFileList(text);
+    }
+    if (listed.empty()) {
+        logInfo("no completed update: " + std::to_string(present.size()) +
+                " file(s) in the update directory ignored");
+        return out;
+    }
+    for (const std::string& name : present) {
+        auto it = listed.find(name);
+        if (it == listed.end()) continue;
+        if (BaseUtil::md5file(dir + name) != it->second) {
+            logInfo("update directory does not match its file list (" + name +
+                    "): an unfinished update; updated files ignored");
+            return {};
+        }
+        out.insert(name);
+    }
+    return out;
 }
 
 // ---- file list and package version ----

@@ -3,6 +3,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -16,9 +17,27 @@ void globalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Where a transfer's body goes, and how much of it may come.
+struct BodySink {
+    std::string* body;
+    std::size_t limit;
+    bool tooLarge = false;
+};
+
 size_t appendBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+    auto* sink = static_cast<BodySink*>(user);
+    const size_t n = size * count;
+    if (n > sink->limit - std::min(sink->limit, sink->body->size())) {
+        sink->tooLarge = true;
+        return 0;  // stops the transfer with a write error
+    }
+    // Grown by doubling but never past the limit, so a body near the limit holds no more than
+    // the limit (the string's own doubling would reserve up to twice as much).
+    std::string& body = *sink->body;
+    if (body.capacity() < body.size() + n)
+        body.reserve(std::min(std::max(body.capacity() * 2, body.size() + n), sink->limit));
+    body.append(data, n);
+    return n;
 }
 
 std::string encodeForm(const Request& r) {
@@ -57,6 +76,7 @@ struct Client::Transfer {
     curl_slist* headers = nullptr;
     std::string postBody;
     Response response;
+    BodySink sink{&response.body, 0};
     char errorText[CURL_ERROR_SIZE] = {};
     Completion done;
     bool failedToStart = false;
@@ -77,8 +97,11 @@ struct Client::Transfer {
         set(CURLOPT_URL, r.url.c_str());
         set(CURLOPT_NOSIGNAL, 1L);
         set(CURLOPT_ERRORBUFFER, errorText);
+        sink.limit = o.maxBodyBytes;
         set(CURLOPT_WRITEFUNCTION, &appendBody);
-        set(CURLOPT_WRITEDATA, &response.body);
+        set(CURLOPT_WRITEDATA, &sink);
+        // A declared length over the limit is refused before any of the body is read.
+        set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxBodyBytes));
         set(CURLOPT_FOLLOWLOCATION, 1L);
         set(CURLOPT_MAXREDIRS, 32L);
         set(CURLOPT_PROTOCOLS_STR, "http,https");
@@ -117,8 +140,13 @@ struct Client::Transfer {
         } else {
             response.received = false;
             response.body.clear();
+            response.body.shrink_to_fit();  // the memory of a refused body goes at once
             response.timedOut = code == CURLE_OPERATION_TIMEDOUT;
-            response.error = errorText[0] ? errorText : curl_easy_strerror(code);
+            response.tooLarge = sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED;
+            response.error = response.tooLarge ? "response body over the limit of " +
+                                                     std::to_string(sink.limit) + " bytes"
+                             : errorText[0] ? errorText
+                                            : curl_easy_strerror(code);
         }
     }
 };

@@ -2,6 +2,7 @@
 // blocking form.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,12 +32,18 @@ struct Response {
     // Why no response arrived (time-out, refused, TLS failure, ...).
     std::string error;
     bool timedOut = false;
+    // The body grew past ClientOptions::maxBodyBytes; the transfer was stopped (no response).
+    bool tooLarge = false;
 };
 
 struct ClientOptions {
     long maxConnectionsPerHost = 1024;
     // Direct connections only: proxy settings of the environment are ignored.
     bool noProxy = true;
+    // The most body bytes a response may deliver, counted after decompression (a small gzip
+    // body may inflate a thousandfold). A larger one stops the transfer and reads as no
+    // response, with `tooLarge` set.
+    std::size_t maxBodyBytes = std::size_t{256} << 20;
 };
 
 // Owns a curl multi handle. Not thread-safe: create, send and poll on one thread (the main

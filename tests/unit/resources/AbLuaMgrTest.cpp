@@ -129,6 +129,7 @@ TEST_F(AbLuaMgrTest, UpdateCopiesWinUnlessForced) {
     begin();
     fs::copy_file(dir / ("v2/StreamingAssets/data/" + logicAb),
                   BaseUtil::ResUpdateDataPath() + logicAb);
+    ResMgr::Add2Update(logicAb);  // as its verified download does
     EXPECT_EQ(str(reader().ReadLuaFile("App/Logic/Hero.lua", true)), "return 'hero v1'");
     EXPECT_TRUE(reader().openBundles().empty());  // a forced read is not remembered
     EXPECT_EQ(str(reader().ReadLuaFile("App/Logic/Hero.lua", false)), "return 'hero v2'");
@@ -150,6 +151,7 @@ TEST_F(AbLuaMgrTest, NewerRootBundleTakesEffectWithoutARestart) {
     EXPECT_EQ(str(boot::ReadFile("UpdateEnter.lua", false)), "return 'enter'");
     fs::copy_file(dir / ("v2/StreamingAssets/data/" + std::string(resources::kBasePkgAbName)),
                   BaseUtil::ResUpdateDataPath() + resources::kBasePkgAbName);
+    ResMgr::Add2Update(resources::kBasePkgAbName);
     EXPECT_EQ(str(boot::ReadFile("UpdateEnter.lua", false)), "return 'enter v2'");
     // The installed package's version script is read from the packed copy only.
     EXPECT_EQ(ResMgr::ReadPkgVersion(), "1.2.3");

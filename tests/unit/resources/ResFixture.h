@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "GameTree.h"
 #include "platform/engine/AssetSystem.h"
+#include "platform/engine/BundleBuilder.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
@@ -83,6 +85,26 @@ protected:
         return n;
     }
     bool logged(const std::string& line) const { return log->contains(line); }
+
+    // Completes what the update directory holds, as the update scripts do last: the file list
+    // in the update root names each of its files with its MD5.
+    void commitUpdate() const {
+        std::string text;
+        std::error_code ec;
+        for (const auto& e :
+             std::filesystem::directory_iterator(resources::BaseUtil::ResUpdateDataPath(), ec)) {
+            if (!e.is_regular_file()) continue;
+            text += e.path().filename().string() + "|" +
+                    resources::BaseUtil::md5file(e.path().string()) + "|" +
+                    std::to_string(e.file_size()) + "\n";
+        }
+        std::string error;
+        const bool ok =
+            engine::BundleBuilder()
+                .addText("datalist.bytes", text)
+                .writeFile(resources::BaseUtil::ResUpdatePath() + "datalist.bytes", error);
+        EXPECT_TRUE(ok) << error;
+    }
 
     TempDir dir;
     resources::GameLinks* links = nullptr;  // what the manager is given: set before start()

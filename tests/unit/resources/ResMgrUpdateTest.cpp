@@ -83,6 +83,7 @@ TEST_F(ResMgrUpdate, BaseVersionMarker) {
         fs::remove(upd(resources::kBasePkgAbName));
         if (c.entryDownloaded)
             BaseUtil::SaveFileToUpdateDir(resources::kBasePkgAbName, "data", entry);
+        commitUpdate();
         log->clear();
         ResMgr::ReInitMgr();
         for (const auto& line : c.lines) EXPECT_TRUE(logged(line)) << line;
@@ -104,6 +105,10 @@ TEST_F(ResMgrUpdate, UpdatedBundlesTakePrecedence) {
     // Present on disk but not yet in the update set: still the packed copy.
     EXPECT_FALSE(ResMgr::IsExistsUpdate(lone));
     EXPECT_EQ(textOf(ResMgr::LoadPrefab("Lone.txt", false)), "lone v1");
+    // Nor before the update is completed by its file list.
+    ResMgr::ReInitMgr();
+    EXPECT_FALSE(ResMgr::IsExistsUpdate(lone));
+    commitUpdate();
     ResMgr::ReInitMgr();
     EXPECT_TRUE(ResMgr::IsExistsUpdate(lone));
     EXPECT_EQ(textOf(ResMgr::LoadPrefab("Lone.txt", false)), "lone v2");
@@ -156,6 +161,7 @@ TEST_F(ResMgrUpdate, UpdatedManifestWins) {
     const std::string v2 = otherPackage(t, "v2");
     start();
     fs::copy_file(v2 + "mainbundles", upd("mainbundles"));
+    commitUpdate();
     ResMgr::ReInitMgr();
     ASSERT_NE(ResMgr::LoadPrefab("UI/Hero.prefab", false), nullptr);
     EXPECT_EQ(refCount("Lone.txt"), 1);
@@ -264,6 +270,7 @@ TEST_F(ResMgrUpdate, KilledWriterNeverLeavesATruncatedBundle) {
     const auto payloads = restest::crashPayloads();
     const std::string name = "0123456789abcdef0123456789abcdef";
     BaseUtil::SaveFileToUpdateDir(name, "data", payloads[0]);
+    commitUpdate();  // the first content is the completed update's
     const std::string md5a = BaseUtil::md5(payloads[0]), md5b = BaseUtil::md5(payloads[1]);
     std::mt19937 rng(12345);
     std::uniform_int_distribution<int> delayUs(0, 12000);
@@ -295,10 +302,11 @@ TEST_F(ResMgrUpdate, KilledWriterNeverLeavesATruncatedBundle) {
         // The next start-up: scratch files go, the update set is rebuilt from the folder.
         BaseUtil::EnsureDirs();
         ResMgr::ReInitMgr();
-        ASSERT_TRUE(ResMgr::IsExistsUpdate(name)) << "kill " << i;
-        ASSERT_EQ(mgr->updateSet().size(), 1u) << "kill " << i;
         const std::string got = BaseUtil::md5file(upd(name));
         ASSERT_TRUE(got == md5a || got == md5b) << "kill " << i << ": a cut file";
+        // Only the content the file list names counts as updated.
+        ASSERT_EQ(ResMgr::IsExistsUpdate(name), got == md5a) << "kill " << i;
+        ASSERT_EQ(mgr->updateSet().size(), got == md5a ? 1u : 0u) << "kill " << i;
         if (got == md5b) ++sawB;
     }
     // Writes did complete (the content changed), and some kills landed in the middle of one
@@ -306,6 +314,46 @@ TEST_F(ResMgrUpdate, KilledWriterNeverLeavesATruncatedBundle) {
     EXPECT_GT(sawB, 0);
     EXPECT_GT(cutShort, 0);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+}
+
+}  // namespace
+
+namespace {
+
+// The update's file list is its commit point: files of an update cut short before it was
+// saved count for nothing, and neither do those of a later update cut short over a completed
+// one; the game is then wholly the installed package, never a mix.
+TEST_F(ResMgrUpdate, OnlyACompletedUpdateCounts) {
+    install(smallTree());
+    const std::string v2 = otherPackage(smallTree("lone v2"), "v2");
+    const std::string v3 = otherPackage(smallTree("lone v3"), "v3");
+    start();
+    auto lone = [&] {
+        std::string t = textOf(ResMgr::LoadPrefab("Lone.txt", false));
+        ResMgr::UnloadResFalse("Lone.txt");
+        return t;
+    };
+    fs::copy_file(v2 + this->lone, upd(this->lone));
+    ResMgr::ReInitMgr();
+    EXPECT_TRUE(mgr->updateSet().empty());
+    EXPECT_TRUE(logged("[I] no completed update: 1 file(s) in the update directory ignored"));
+    EXPECT_EQ(lone(), "lone v1");
+    commitUpdate();
+    ResMgr::ReInitMgr();
+    EXPECT_EQ(mgr->updateSet().size(), 1u);
+    EXPECT_EQ(lone(), "lone v2");
+    // A later update replaces the file, and is killed before its file list is saved.
+    fs::copy_file(v3 + this->lone, upd(this->lone), fs::copy_options::overwrite_existing);
+    log->clear();
+    ResMgr::ReInitMgr();
+    EXPECT_TRUE(mgr->updateSet().empty());
+    EXPECT_TRUE(logged("[I] update directory does not match its file list (" + this->lone +
+                       "): an unfinished update; updated files ignored"));
+    EXPECT_EQ(lone(), "lone v1");
+    // The next online run completes it.
+    commitUpdate();
+    ResMgr::ReInitMgr();
+    EXPECT_EQ(lone(), "lone v3");
 }
 
 }  // namespace

@@ -81,6 +81,14 @@ local function discard(wanted)
     ResMgr.ReInitMgr()
 end
 
+-- MD5 of the file list in the update root: the list of the last completed update (nil if none).
+local function committedListMd5()
+    local ok, md5 = pcall(BaseUtil.md5file, BaseUtil.ResUpdatePath .. "datalist.bytes")
+    return ok and md5 or nil
+end
+
+-- The file list is the update's commit point: saved only after every bundle is verified, so a
+-- run killed before it leaves the installed version running (see docs/packages.md).
 local function finishUpdate(baseUrl, server, wanted)
     NetMgr.DownLoadFileToUpdateByUrl(baseUrl .. "datalist.bytes", "datalist.bytes", "", server.datalist,
         function(code, status)
@@ -110,6 +118,13 @@ local function compareAndDownload(baseUrl, server, serverListText, updatedHashes
     table.sort(wanted, function(a, b) return a.name < b.name end)
     log("server version %s lists %d bundle(s); %d to download", server.version, remoteCount, #wanted)
     if #wanted == 0 then
+        -- Every bundle may be here from a run killed before it saved the file list: the update
+        -- counts only once its list is saved, so save it now.
+        if next(updatedHashes) and committedListMd5() ~= server.datalist then
+            log("the update's bundles are all here but it was not completed; completing it")
+            finishUpdate(baseUrl, server, wanted)
+            return
+        end
         startGame("nothing to download: already at version " .. server.version)
         return
     end
