@@ -1,3 +1,4 @@
+// Tweened value kinds: Vector4, Quaternion.
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Vector4.h"
 #include "platform/tween/TweenKinds.h"

@@ -1,3 +1,4 @@
+// Tweened value kinds: Vector2, Vector3.
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
 #include "platform/tween/TweenKinds.h"

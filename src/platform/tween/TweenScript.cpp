@@ -50,8 +50,9 @@ using IndependentUpdate = Tween& (Tween::*)(UpdateType, bool);
 
 // In the order To and FromTo try them: plain script functions take the first overload
 // (numbers as single precision); typed callbacks select the value kind.
-const TweenKindGroup* const kKindGroups[] = {&kNumberKinds, &kWideKinds, &kVectorKinds,
-                                             &kRotationKinds, &kShapeKinds};
+const TweenKindGroup* const kKindGroups[] = {&kFloatKinds,  &kIntegerKinds,  &kUnsignedKinds,
+                                             &kVectorKinds, &kRotationKinds, &kColorKinds,
+                                             &kOffsetKinds};
 
 }  // namespace
 

@@ -36,11 +36,13 @@ struct TweenKindGroup {
     void (*addOverloads)(TweenOverloads& out);
     void (*registerCallbackTypes)(script::Registry& registry);
 };
-extern const TweenKindGroup kNumberKinds;    // TweenKindsNumbers.cpp: float, double, int
-extern const TweenKindGroup kWideKinds;      // TweenKindsWide.cpp: 64-bit, unsigned, text
+extern const TweenKindGroup kFloatKinds;     // TweenKindsFloats.cpp: float, double
+extern const TweenKindGroup kIntegerKinds;   // TweenKindsIntegers.cpp: 32- and 64-bit integers
+extern const TweenKindGroup kUnsignedKinds;  // TweenKindsUnsigned.cpp: unsigned, and text
 extern const TweenKindGroup kVectorKinds;    // TweenKindsVectors.cpp: Vector2, Vector3
 extern const TweenKindGroup kRotationKinds;  // TweenKindsRotations.cpp: Vector4, Quaternion
-extern const TweenKindGroup kShapeKinds;     // TweenKindsShapes.cpp: Color, Rect, RectOffset
+extern const TweenKindGroup kColorKinds;     // TweenKindsColors.cpp: Color, Rect
+extern const TweenKindGroup kOffsetKinds;    // TweenKindsOffsets.cpp: RectOffset
 
 // The manager the registry's state tweens with (throws when the library is not set up).
 TweenManager& managerOf(lua_State* L);

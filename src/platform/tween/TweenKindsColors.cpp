@@ -1,16 +1,15 @@
+// Tweened value kinds: Color, Rect.
 #include "platform/engine/Color.h"
 #include "platform/engine/Rect.h"
 #include "platform/tween/TweenKinds.h"
-#include "platform/tween/Values.h"
 
 namespace tween {
 
-const TweenKindGroup kShapeKinds{
-    [](TweenOverloads& out) { kinds::addOverloads<engine::Color, engine::Rect, RectOffset>(out); },
+const TweenKindGroup kColorKinds{
+    [](TweenOverloads& out) { kinds::addOverloads<engine::Color, engine::Rect>(out); },
     [](script::Registry& r) {
         kinds::addAccessorTypes<engine::Color>(r, "Color");
         kinds::addAccessorTypes<engine::Rect>(r, "Rect");
-        kinds::addAccessorTypes<RectOffset>(r, "RectOffset");
     }};
 
 }  // namespace tween

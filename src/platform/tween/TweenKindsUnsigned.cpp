@@ -1,4 +1,4 @@
-// 64-bit and unsigned integers, and text.
+// Tweened value kinds: unsigned integers and text.
 #include <cstdint>
 #include <string>
 
@@ -25,16 +25,15 @@ Tween fromToText(lua_State* L, std::function<void(std::string)> set, std::string
 
 }  // namespace
 
-const TweenKindGroup kWideKinds{[](TweenOverloads& out) {
-                                    kinds::addOverloads<int64_t, uint32_t, uint64_t>(out);
-                                    out.to.push_back(script::overload<&toText>());
-                                    out.fromTo.push_back(script::overload<&fromToText>());
-                                },
-                                [](script::Registry& r) {
-                                    kinds::addAccessorTypes<int64_t>(r, "Long");
-                                    kinds::addAccessorTypes<uint32_t>(r, "UInt");
-                                    kinds::addAccessorTypes<uint64_t>(r, "ULong");
-                                    kinds::addAccessorTypes<std::string>(r, "String");
-                                }};
+const TweenKindGroup kUnsignedKinds{[](TweenOverloads& out) {
+                                        kinds::addOverloads<uint32_t, uint64_t>(out);
+                                        out.to.push_back(script::overload<&toText>());
+                                        out.fromTo.push_back(script::overload<&fromToText>());
+                                    },
+                                    [](script::Registry& r) {
+                                        kinds::addAccessorTypes<uint32_t>(r, "UInt");
+                                        kinds::addAccessorTypes<uint64_t>(r, "ULong");
+                                        kinds::addAccessorTypes<std::string>(r, "String");
+                                    }};
 
 }  // namespace tween
