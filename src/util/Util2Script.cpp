@@ -1,6 +1,7 @@
 // Util2 for scripts: a library table of static functions, in the order of the script API
 // listing. Arguments that take several kinds (scenes by index or name, curve data) are read
 // here; the work is Util2's.
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -84,12 +85,19 @@ std::optional<script::Bytes> readBytes(lua_State* L, const std::string& path) {
 }
 
 void loadScene(lua_State* L, const script::Value& scene) {
-    if (scene.type() == script::Value::Type::Number)
-        Util2::LoadScene(engineFor(L), static_cast<int>(scene.number()));
-    else if (scene.type() == script::Value::Type::String)
+    if (scene.type() == script::Value::Type::Number) {
+        // Outside the int range (or NaN) the conversion is undefined: no such build index.
+        const double index = scene.number();
+        if (!(index >= double(std::numeric_limits<int>::min()) &&
+              index <= double(std::numeric_limits<int>::max())))
+            throw std::invalid_argument("Util2.LoadScene: no scene at index " +
+                                        std::to_string(index));
+        Util2::LoadScene(engineFor(L), static_cast<int>(index));
+    } else if (scene.type() == script::Value::Type::String) {
         Util2::LoadScene(engineFor(L), scene.string());
-    else
+    } else {
         throw std::invalid_argument("Util2.LoadScene: a scene index or name is needed");
+    }
 }
 
 std::string sceneName(lua_State* L) {

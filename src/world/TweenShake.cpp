@@ -2,8 +2,6 @@
 // at or below it only rise.
 #include "world/TweenShake.h"
 
-#ifdef TAVRIN_WORLD_HAS_TWEEN_SHAKE
-
 #include "platform/engine/Engine.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Transform.h"
@@ -32,5 +30,3 @@ void TweenShake::onUpdate(float factor, bool finished) {
 }
 
 }  // namespace world
-
-#endif

@@ -2,9 +2,6 @@
 // position around where it started, in steps that grow and shrink with the tween's factor.
 #pragma once
 
-#if __has_include("platform/gui/TweenBase.h")
-#define TAVRIN_WORLD_HAS_TWEEN_SHAKE 1
-
 #include "platform/engine/Vector3.h"
 #include "platform/gui/TweenBase.h"
 
@@ -24,5 +21,3 @@ protected:
 };
 
 }  // namespace world
-
-#endif

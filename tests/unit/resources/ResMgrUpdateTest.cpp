@@ -328,7 +328,7 @@ TEST_F(ResMgrUpdate, OnlyACompletedUpdateCounts) {
     const std::string v2 = otherPackage(smallTree("lone v2"), "v2");
     const std::string v3 = otherPackage(smallTree("lone v3"), "v3");
     start();
-    auto lone = [&] {
+    auto loneText = [&] {
         std::string t = textOf(ResMgr::LoadPrefab("Lone.txt", false));
         ResMgr::UnloadResFalse("Lone.txt");
         return t;
@@ -337,11 +337,11 @@ TEST_F(ResMgrUpdate, OnlyACompletedUpdateCounts) {
     ResMgr::ReInitMgr();
     EXPECT_TRUE(mgr->updateSet().empty());
     EXPECT_TRUE(logged("[I] no completed update: 1 file(s) in the update directory ignored"));
-    EXPECT_EQ(lone(), "lone v1");
+    EXPECT_EQ(loneText(), "lone v1");
     commitUpdate();
     ResMgr::ReInitMgr();
     EXPECT_EQ(mgr->updateSet().size(), 1u);
-    EXPECT_EQ(lone(), "lone v2");
+    EXPECT_EQ(loneText(), "lone v2");
     // A later update replaces the file, and is killed before its file list is saved.
     fs::copy_file(v3 + this->lone, upd(this->lone), fs::copy_options::overwrite_existing);
     log->clear();
@@ -349,11 +349,11 @@ TEST_F(ResMgrUpdate, OnlyACompletedUpdateCounts) {
     EXPECT_TRUE(mgr->updateSet().empty());
     EXPECT_TRUE(logged("[I] update directory does not match its file list (" + this->lone +
                        "): an unfinished update; updated files ignored"));
-    EXPECT_EQ(lone(), "lone v1");
+    EXPECT_EQ(loneText(), "lone v1");
     // The next online run completes it.
     commitUpdate();
     ResMgr::ReInitMgr();
-    EXPECT_EQ(lone(), "lone v3");
+    EXPECT_EQ(loneText(), "lone v3");
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 #include "platform/engine/Transform.h"
 #include "world/TweenShake.h"
 
-#ifdef TAVRIN_WORLD_HAS_TWEEN_SHAKE
-
 namespace {
 
 TEST(TweenShake, StepsLeanBackTowardsTheStartAndFinishThere) {
@@ -41,5 +39,3 @@ TEST(TweenShake, StepsLeanBackTowardsTheStartAndFinishThere) {
 }
 
 }  // namespace
-
-#endif
