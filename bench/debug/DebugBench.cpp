@@ -5,6 +5,8 @@
 // against the baseline are printed with their median and range over the repetitions.
 #include <benchmark/benchmark.h>
 
+#include "BenchReport.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -103,51 +105,19 @@ void Loop_BreakpointElsewhere(benchmark::State& state) {
 }
 BENCHMARK(Loop_BreakpointElsewhere);
 
-// Prints each attached form against Loop_Detached: the ratio of the medians, and the range
-// from the fastest to the slowest repetition's ratio against the baseline's median.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                times_[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-#ifdef TAVRIN_LUAJIT
-        const char* vm = "LuaJIT";
-#else
-        const char* vm = "PUC Lua 5.1";
-#endif
-        auto base = times_.find("Loop_Detached");
-        if (base == times_.end()) return;
-        const double b = median(base->second);
-        std::printf("\nratios on %s against Loop_Detached (%zu repetitions): median [range]\n", vm,
-                    base->second.size());
-        for (const auto& [name, t] : times_) {
-            if (name == "Loop_Detached" || t.empty()) continue;
-            auto [lo, hi] = std::minmax_element(t.begin(), t.end());
-            std::printf("  %-28s %.3f  [%.3f .. %.3f]\n", name.c_str(), median(t) / b, *lo / b,
-                        *hi / b);
-        }
-    }
-
-private:
-    static double median(std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        std::size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    }
-    std::map<std::string, std::vector<double>> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+#ifdef TAVRIN_LUAJIT
+    const std::string vm = "LuaJIT: ";
+#else
+    const std::string vm = "PUC Lua 5.1: ";
+#endif
+    using benchreport::Pair;
+    return benchreport::run(
+        argc, argv,
+        {Pair(vm + "attached, no breakpoint", "Loop_Detached", "Loop_AttachedNoBreakpoint",
+              benchreport::Sense::cost, "<= 1.05x"),
+         Pair(vm + "one breakpoint elsewhere", "Loop_Detached", "Loop_BreakpointElsewhere",
+              benchreport::Sense::cost, "<= 1.5x")});
 }

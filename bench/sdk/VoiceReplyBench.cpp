@@ -4,6 +4,8 @@
 // --benchmark_enable_random_interleaving=true: the ratios are printed as median and range.
 #include <benchmark/benchmark.h>
 
+#include "BenchReport.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -123,59 +125,13 @@ void UploadReplies_Baseline(benchmark::State& state) {
 }
 BENCHMARK(UploadReplies_Baseline)->Unit(benchmark::kMicrosecond);
 
-// Per pair: bridge / baseline time as median and range over the repetitions (repetition i
-// of one against repetition i of the other), and the bridge's time per reply.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times_[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::printf("\n%d replies per frame: bridge / bare call, median [min, max]; per reply\n",
-                    kReplies);
-        for (const char* pair : {"VolumeReplies", "UploadReplies"}) {
-            const auto& ours = times_[std::string(pair) + "_Bridge"];
-            const auto& base = times_[std::string(pair) + "_Baseline"];
-            const std::size_t n = std::min(ours.size(), base.size());
-            if (n == 0) continue;
-            std::vector<double> ratios, perReply;
-            for (std::size_t i = 0; i < n; ++i) {
-                ratios.push_back(ours[i] / base[i]);
-                perReply.push_back(ours[i] / kReplies * 1000.0);  // us per run -> ns per reply
-            }
-            std::printf(
-                "  %-14s ratio %.2f [%.2f, %.2f]  per reply %.0f ns [%.0f, %.0f] (goal <= 1000), "
-                "%zu reps\n",
-                pair, median(ratios), min(ratios), max(ratios), median(perReply), min(perReply),
-                max(perReply), n);
-        }
-    }
-
-private:
-    static double min(const std::vector<double>& v) {
-        return *std::min_element(v.begin(), v.end());
-    }
-    static double max(const std::vector<double>& v) {
-        return *std::max_element(v.begin(), v.end());
-    }
-    static double median(std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        const std::size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    }
-    std::map<std::string, std::vector<double>> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    using benchreport::Pair;
+    return benchreport::run(argc, argv,
+                            {Pair("10,000 Volume replies in one frame vs bare calls",
+                                  "VolumeReplies_Baseline", "VolumeReplies_Bridge"),
+                             Pair("10,000 Upload replies in one frame vs bare calls",
+                                  "UploadReplies_Baseline", "UploadReplies_Bridge")});
 }

@@ -6,6 +6,8 @@
 // the medians and the range of the per-repetition ratios.
 #include <benchmark/benchmark.h>
 
+#include "BenchReport.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -128,48 +130,17 @@ void FollowAttachPoints_ours(benchmark::State& state) {
 }
 BENCHMARK(FollowAttachPoints_ours);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                times_[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::printf("\nratios ours / baseline: median, [range over repetitions], repetitions\n");
-        for (const auto& [name, ours] : times_) {
-            auto cut = name.rfind("_ours");
-            if (cut == std::string::npos) continue;
-            auto base = times_.find(name.substr(0, cut) + "_baseline");
-            if (base == times_.end() || base->second.empty()) continue;
-            const std::vector<double>& b = base->second;
-            std::vector<double> each;
-            for (std::size_t i = 0; i < std::min(b.size(), ours.size()); ++i)
-                if (b[i] > 0) each.push_back(ours[i] / b[i]);
-            if (each.empty()) continue;
-            std::printf("  %-28s %.3f  [%.3f, %.3f]  %zu\n", name.substr(0, cut).c_str(),
-                        median(ours) / median(b), *std::min_element(each.begin(), each.end()),
-                        *std::max_element(each.begin(), each.end()), each.size());
-        }
-    }
-
-private:
-    static double median(std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        std::size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    }
-    std::map<std::string, std::vector<double>> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    using benchreport::Pair;
+    return benchreport::run(
+        argc, argv,
+        {Pair("10,000 cubic curve points vs a closed-form loop", "CubicSamples_baseline",
+              "CubicSamples_ours", benchreport::Sense::cost, "<= 1.5x"),
+         Pair("cached sample array, 100,000 points vs 100", "CachedArray_baseline",
+              "CachedArray_ours", benchreport::Sense::cost, "O(1)"),
+         Pair("100 creatures x 18 attach pairs vs 1,800 position copies",
+              "FollowAttachPoints_baseline", "FollowAttachPoints_ours", benchreport::Sense::cost,
+              "<= 2x")});
 }
