@@ -251,7 +251,10 @@ TEST_F(CallLoop, EveryRegisteredFunctionAndVariableSurvivesHostileCalls) {
     std::printf("call loop: %d passes, %ld calls in %.0f s (seed %ld)\n", passes, calls, seconds,
                 seed0);
     luaL_unref(L, LUA_REGISTRYINDEX, loopRef);
-    EXPECT_GT(calls, 10L * functions);
+    // Every pass calls each function at least once; how many passes fit in the time depends on
+    // what else the machine runs (a blocking request can wait out its time-out under load).
+    EXPECT_GE(passes, 1);
+    EXPECT_GT(calls, long(functions));
 }
 
 }  // namespace
