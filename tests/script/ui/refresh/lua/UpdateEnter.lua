@@ -136,10 +136,12 @@ end
 
 return {
   FirstInit = function()
+    -- No pcall around the steps: PUC Lua cannot yield across it. An error ends the routine
+    -- (the engine logs it) and the expected lines are then missing.
     StartCoroutine(function()
-      local ok, err = pcall(function() topSide() bottomSide() end)
-      if not ok then print("error: " .. tostring(err)) end
-      Engine.Quit(ok and 0 or 1)
+      topSide()
+      bottomSide()
+      Engine.Quit(0)
     end)
   end,
 }
