@@ -129,6 +129,7 @@ public:
     // GUI passes (GuiEvent.h): the event of the pass now running (nullptr outside onGUI calls),
     // and the observers told about every pass (not owned; remove before destroying one).
     GuiEvent* currentGuiEvent() const { return guiEvent_; }
+    Component* currentGuiComponent() const { return guiComponent_; }
     void addGuiPassObserver(GuiPassObserver& observer);
     void removeGuiPassObserver(GuiPassObserver& observer);
 
@@ -170,6 +171,7 @@ private:
     void runStarts();
     void runCallbacks(FramePhase phase);
     void runGuiPasses();
+    void runGuiEventPasses();
     void runGuiPass(GuiEvent event);
     void runPosted();
     void runCompletions();
@@ -216,6 +218,7 @@ private:
 
     std::vector<GuiPassObserver*> guiObservers_;
     GuiEvent* guiEvent_ = nullptr;
+    Component* guiComponent_ = nullptr;
 
     bool inFrame_ = false;
     bool hasFocus_ = true;
