@@ -129,7 +129,8 @@ void UIWrapList::ScrollToTarget() {
         return;
     }
     const engine::SceneObject* topObject = engine().findObject("UI Root");
-    const engine::Vector3 s = topObject ? topObject->transform().localScale() : engine::Vector3::one();
+    const engine::Vector3 s =
+        topObject ? topObject->transform().localScale() : engine::Vector3::one();
     const engine::Vector2 size = w->GetItemWorldSize();
     const engine::Vector3 pos = item->transform().position();
     engine::Transform& pt = panel->transform();
