@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "platform/gui/GuiScript.h"
-#include "platform/script/EngineScripts.h"
+#include "platform/engine/Engine.h"
+#include "platform/script/EngineBindings.h"
 #include "platform/script/Registry.h"
 #include "platform/script/State.h"
 #include "ui/UiScript.h"
@@ -25,14 +26,12 @@ std::vector<std::string> names(const std::vector<script::CatalogMember>& members
 class WrapListScriptTest : public ::testing::Test {
 protected:
     WrapListScriptTest() {
+        script::bindEngine(state, engine);
         script::Registry r = state.registry();
-        script::registerObject(r);
-        script::registerSceneObject(r);
-        script::registerTransform(r);
-        script::registerComponent(r);
         gui::registerScriptClasses(r);
         ui::registerScriptClasses(r);
     }
+    engine::Engine engine;
     script::State state;
 };
 
