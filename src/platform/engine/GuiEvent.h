@@ -41,10 +41,10 @@ struct GuiEvent {
     bool control = false;
     bool alt = false;
 
+    // Button and motion events (not the wheel).
     bool isMouse() const {
         return type == GuiEventType::mouseDown || type == GuiEventType::mouseUp ||
-               type == GuiEventType::mouseMove || type == GuiEventType::mouseDrag ||
-               type == GuiEventType::scrollWheel;
+               type == GuiEventType::mouseMove || type == GuiEventType::mouseDrag;
     }
     bool isKey() const { return type == GuiEventType::keyDown || type == GuiEventType::keyUp; }
     // Marks the event taken: the handlers called after this one see `used`.
