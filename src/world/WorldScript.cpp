@@ -8,6 +8,8 @@ void registerScriptClasses(script::Registry& registry) {
     registerBezierSpline(registry);
     registerCreateNPCCamera(registry);
     registerLineScript(registry);
+    registerMainCity(registry);
+    registerMainCityCollider(registry);
     registerMetaCreature(registry);
     registerParticleSystemScale(registry);
     registerPrefabData(registry);

@@ -56,6 +56,7 @@ void bindEngine(State& state, engine::Engine& e) {
     registerPrefab(r);
     registerAnimator(r);
     registerParticleSystem(r);
+    registerCollider(r);
 }
 
 }  // namespace script
