@@ -48,7 +48,7 @@ The same input always gives byte-identical bundles, so MD5s change only with con
 std::string inputProblem(const std::string& src, const std::string& runtimeLua) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (!fs::is_directory(src, ec)) return "source tree '" + src + "' is not a directory";
+    if (!fs::is_directory(src, ec)) return "no source tree at '" + src + "'";
     if (!fs::is_regular_file(fs::path(src) / "lua" / "UpdateEnter.lua", ec))
         return "'" + src +
                "' has no lua/UpdateEnter.lua: a game source tree holds lua/ (with the update "
