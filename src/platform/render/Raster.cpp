@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/render/PixelMath.h"
@@ -206,6 +207,16 @@ int overRowWide(std::uint8_t* row, int n, const std::uint32_t* blended, const Wi
             lo = hi = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(solid)), zero);
         }
         __m128i* p = reinterpret_cast<__m128i*>(row + std::size_t(i) * 4);
+        // Four clear sources leave the row as it is, four opaque ones replace it: what "over"
+        // gives for alpha 0 and 255, exactly.
+        const __m128i src = _mm_packus_epi16(lo, hi);
+        const __m128i alpha = _mm_srli_epi32(src, 24);
+        const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero));
+        if (clear == 0xFFFF) continue;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xFFFF) {
+            _mm_storeu_si128(p, src);
+            continue;
+        }
         const __m128i d = _mm_loadu_si128(p);
         lo = overLanes(lo, _mm_unpacklo_epi8(d, zero));
         hi = overLanes(hi, _mm_unpackhi_epi8(d, zero));
@@ -214,6 +225,27 @@ int overRowWide(std::uint8_t* row, int n, const std::uint32_t* blended, const Wi
     return i;
 }
 #endif
+
+// out[t] = the texel t of row r0 blended towards row r1 by w / 256 (lerpPacked per texel).
+void blendRows(std::uint32_t* out, const std::uint8_t* r0, const std::uint8_t* r1,
+               std::uint32_t count, std::uint32_t w) {
+    if (w == 0) {  // lerpPacked gives the first row exactly
+        std::memcpy(out, r0, std::size_t(count) * 4);
+        return;
+    }
+    std::uint32_t t = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), wv = _mm_set1_epi16(static_cast<short>(w));
+    for (; t + 4 <= count; t += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + t * 4));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + t * 4));
+        const __m128i lo = lerpLanes(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), wv);
+        const __m128i hi = lerpLanes(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), wv);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + t), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; t < count; ++t) out[t] = px::lerpPacked(px::load(r0 + t * 4), px::load(r1 + t * 4), w);
+}
 
 template <Blend B>
 void rectRows(const RectJob& j) {
@@ -247,8 +279,7 @@ void rectRows(const RectJob& j) {
             const px::BilinearTap ty = px::bilinearTap(f, static_cast<int>(im->height));
             const std::uint8_t* r0 = im->pixels.data() + (ty.off0 / 4) * stride + first * 4;
             const std::uint8_t* r1 = im->pixels.data() + (ty.off1 / 4) * stride + first * 4;
-            for (std::uint32_t t = 0; t < count; ++t)
-                blended[t] = px::lerpPacked(px::load(r0 + t * 4), px::load(r1 + t * 4), ty.w);
+            blendRows(blended.data(), r0, r1, count, ty.w);
         }
         int i = 0;
 #if defined(__SSE2__)
