@@ -157,29 +157,33 @@ inline __m128i weightLanes(std::uint32_t w0, std::uint32_t w1) {
     return _mm_set_epi16(b, b, b, b, a, a, a, a);
 }
 
-// Per-draw column data for the four-pixel loop: source indices into the blended row and the
-// weights already spread over the lanes.
+// Per-draw column data for the four-pixel loop: where each pixel's texel pair starts in the
+// blended row, and the weights already spread over the lanes. A pair always reads texels l and
+// l + 1: where the tap clamps to one texel (right == left) the weight becomes 0, which gives
+// the left texel exactly as before (the row carries one spare texel for that read).
 struct WideColumns {
-    std::vector<std::uint32_t> left, right;
+    std::vector<std::uint32_t> left;
     // Lane weights of pixels 4k, 4k + 1 (lo) and 4k + 2, 4k + 3 (hi), as stored vectors.
     std::vector<std::array<std::int16_t, 8>> weightsLo, weightsHi;
     void build(const px::BilinearTap* cols, int n, std::uint32_t first) {
         left.resize(std::size_t(n));
-        right.resize(std::size_t(n));
-        for (int i = 0; i < n; ++i) {
-            left[i] = cols[i].off0 / 4 - first;
-            right[i] = cols[i].off1 / 4 - first;
-        }
+        for (int i = 0; i < n; ++i) left[i] = cols[i].off0 / 4 - first;
+        auto w = [cols](int i) { return cols[i].off1 == cols[i].off0 ? 0u : cols[i].w; };
         weightsLo.resize(std::size_t(n / 4));
         weightsHi.resize(std::size_t(n / 4));
         for (int i = 0; i + 4 <= n; i += 4) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(weightsLo[i / 4].data()),
-                             weightLanes(cols[i].w, cols[i + 1].w));
+                             weightLanes(w(i), w(i + 1)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(weightsHi[i / 4].data()),
-                             weightLanes(cols[i + 2].w, cols[i + 3].w));
+                             weightLanes(w(i + 2), w(i + 3)));
         }
     }
 };
+
+// Texels l and l + 1 of the blended row, as the low 64 bits.
+inline __m128i texelPair(const std::uint32_t* blended, std::uint32_t l) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(blended + l));
+}
 
 // Alpha-blends pixels [0, n) of a row; returns how many it did (a multiple of four).
 int overRowWide(std::uint8_t* row, int n, const std::uint32_t* blended, const WideColumns* cols,
@@ -190,18 +194,16 @@ int overRowWide(std::uint8_t* row, int n, const std::uint32_t* blended, const Wi
         __m128i lo, hi;
         if (blended) {
             const std::uint32_t* l = cols->left.data() + i;
-            const std::uint32_t* r = cols->right.data() + i;
-            const __m128i a =
-                _mm_set_epi32(static_cast<int>(blended[l[3]]), static_cast<int>(blended[l[2]]),
-                              static_cast<int>(blended[l[1]]), static_cast<int>(blended[l[0]]));
-            const __m128i b =
-                _mm_set_epi32(static_cast<int>(blended[r[3]]), static_cast<int>(blended[r[2]]),
-                              static_cast<int>(blended[r[1]]), static_cast<int>(blended[r[0]]));
+            // Lefts of two pixels in the low half, their rights in the high half.
+            const __m128i p01 =
+                _mm_unpacklo_epi32(texelPair(blended, l[0]), texelPair(blended, l[1]));
+            const __m128i p23 =
+                _mm_unpacklo_epi32(texelPair(blended, l[2]), texelPair(blended, l[3]));
             lo = lerpLanes(
-                _mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero),
+                _mm_unpacklo_epi8(p01, zero), _mm_unpackhi_epi8(p01, zero),
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(cols->weightsLo[i / 4].data())));
             hi = lerpLanes(
-                _mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero),
+                _mm_unpacklo_epi8(p23, zero), _mm_unpackhi_epi8(p23, zero),
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(cols->weightsHi[i / 4].data())));
         } else {
             lo = hi = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(solid)), zero);
@@ -259,7 +261,8 @@ void rectRows(const RectJob& j) {
         first = std::min(j.columns[0].off0, j.columns[n - 1].off0) / 4;
         const std::uint32_t last = std::max(j.columns[0].off1, j.columns[n - 1].off1) / 4;
         count = last - first + 1;
-        blended.resize(count);
+        blended.resize(count + 1);  // the spare texel of the four-pixel loop's pairs
+        blended[count] = 0;
     }
     const std::size_t stride = im ? std::size_t(im->width) * 4 : 0;
 #if defined(__SSE2__)
