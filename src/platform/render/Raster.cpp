@@ -10,7 +10,10 @@
 
 #include "platform/render/PixelMath.h"
 
-#if defined(__SSE2__)
+// The four-pixel loops use SSE2 (every x86-64 processor has it); elsewhere, or built with
+// TAVRIN_RASTER_SCALAR (the test of the plain loops), the one-pixel loops do all the work.
+#if defined(__SSE2__) && !defined(TAVRIN_RASTER_SCALAR)
+#define TAVRIN_RASTER_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -136,7 +139,7 @@ struct RectJob {
     bool useDepth;
 };
 
-#if defined(__SSE2__)
+#if defined(TAVRIN_RASTER_SSE2)
 // Four pixels at a time in 16-bit lanes: the same integer steps as lerpPacked and over, lane by
 // lane, so the pictures are the same as the one-pixel loop's.
 inline __m128i lerpLanes(__m128i a, __m128i b, __m128i w) {
@@ -236,7 +239,7 @@ void blendRows(std::uint32_t* out, const std::uint8_t* r0, const std::uint8_t* r
         return;
     }
     std::uint32_t t = 0;
-#if defined(__SSE2__)
+#if defined(TAVRIN_RASTER_SSE2)
     const __m128i zero = _mm_setzero_si128(), wv = _mm_set1_epi16(static_cast<short>(w));
     for (; t + 4 <= count; t += 4) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + t * 4));
@@ -265,7 +268,7 @@ void rectRows(const RectJob& j) {
         blended[count] = 0;
     }
     const std::size_t stride = im ? std::size_t(im->width) * 4 : 0;
-#if defined(__SSE2__)
+#if defined(TAVRIN_RASTER_SSE2)
     // Textured with a white tint, or solid, without depth: four pixels at a time.
     const bool wideOk = B == Blend::alpha && !j.useDepth && (!im || white);
     thread_local WideColumns wide;
@@ -285,7 +288,7 @@ void rectRows(const RectJob& j) {
             blendRows(blended.data(), r0, r1, count, ty.w);
         }
         int i = 0;
-#if defined(__SSE2__)
+#if defined(TAVRIN_RASTER_SSE2)
         if constexpr (B == Blend::alpha) {
             if (wideOk) i = overRowWide(row, n, im ? blended.data() : nullptr, &wide, j.tint);
         }
