@@ -3,8 +3,37 @@
 
 #include "platform/engine/FieldRegistry.h"
 #include "ui/UIScrollViewDragToRefresh.h"
+#include "ui/UIWrapList.h"
 
 namespace ui {
+
+namespace {
+
+// What a screen presets on a recycling list; the rest is the list's own state.
+void registerWrapListFields(engine::FieldRegistry& fields) {
+    using L = UIWrapList;
+    fields.define<L>("UIWrapList")
+        .field("uiGrid", &L::uiGrid)
+        .field("uiTable", &L::uiTable)
+        .field("uiScrollView", &L::uiScrollView)
+        .field("uiPanel", &L::uiPanel)
+        .field("itemModel", &L::itemModel)
+        .field("itemNameTitle", &L::itemNameTitle)
+        .field("itemPoolSize", &L::itemPoolSize)
+        .field("itemPoolTimes", &L::itemPoolTimes)
+        .field("startRealIndex", &L::startRealIndex)
+        .field("totalRealCnt", &L::totalRealCnt)
+        .field("cellWidth", &L::cellWidth)
+        .field("cellHeight", &L::cellHeight)
+        .field("itemSwapWait", &L::itemSwapWait)
+        .field("scrollSpeed", &L::scrollSpeed)
+        .field("isCenterScaleMode", &L::isCenterScaleMode)
+        .field("centerScaleFactor", &L::centerScaleFactor)
+        .field("toCenterScaleItemIndex", &L::toCenterScaleItemIndex)
+        .field("isTestMode", &L::isTestMode);
+}
+
+}  // namespace
 
 void registerFields(engine::FieldRegistry& fields) {
     using D = UIScrollViewDragToRefresh;
@@ -15,6 +44,7 @@ void registerFields(engine::FieldRegistry& fields) {
         .field("_rotateSpriteBottom", &D::_rotateSpriteBottom)
         .field("_timeDragToRefreshDelta", &D::_timeDragToRefreshDelta)
         .field("_rotateSpeed", &D::_rotateSpeed);
+    registerWrapListFields(fields);
 }
 
 }  // namespace ui

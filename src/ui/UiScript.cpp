@@ -5,6 +5,8 @@ namespace ui {
 
 void registerScriptClasses(script::Registry& registry) {
     registerUIScrollViewDragToRefresh(registry);
+    registerUIWrapItem(registry);
+    registerUIWrapList(registry);
 }
 
 }  // namespace ui

@@ -12,5 +12,7 @@ void registerScriptClasses(script::Registry& registry);
 
 // One per class, beside the class; registerScriptClasses runs them in the listing's order.
 void registerUIScrollViewDragToRefresh(script::Registry& registry);
+void registerUIWrapItem(script::Registry& registry);
+void registerUIWrapList(script::Registry& registry);
 
 }  // namespace ui
