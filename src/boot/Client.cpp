@@ -24,6 +24,7 @@
 #include "platform/natives/DesktopNatives.h"
 #include "platform/render/DesktopWindow.h"
 #include "platform/render/FrameCapture.h"
+#include "platform/render/RenderFields.h"
 #include "platform/tween/TweenManager.h"
 #include "resources/ResMgrSettings.h"
 #include "ui/UiFields.h"
@@ -47,6 +48,7 @@ void setUp(engine::Engine& e, const ClientConfig& config) {
     e.clock().setPaced(config.paced);
     gui::registerFields(e.fields());
     ui::registerFields(e.fields());
+    render::registerFields(e.fields());
 }
 
 // Runs what is left of the frame or time budget after the first frame. Without a limit, runs

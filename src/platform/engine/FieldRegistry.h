@@ -152,6 +152,20 @@ public:
         return add(std::move(info));
     }
 
+    // A value reached through functions whose setter may refuse a value (returns false): a
+    // prefab's bad value is then reported instead of stored.
+    template <class M, class Get, class Set>
+    Builder& checkedProperty(std::string name, Get get, Set set) {
+        property<M>(name, std::move(get));
+        for (auto& f : type_.fields)
+            if (f.name == name)
+                f.set = [set](Component& c, const FieldValue& v) {
+                    auto m = fromFieldValue<M>(v);
+                    return m && std::invoke(set, static_cast<T&>(c), std::move(*m));
+                };
+        return *this;
+    }
+
     const ComponentType& type() const { return type_; }
 
 private:
