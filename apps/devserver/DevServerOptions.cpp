@@ -15,9 +15,12 @@ void addOptions(CLI::App& app, DevServerOptions& o) {
         ->check(CLI::ExistingDirectory);
     app.add_option("--script-base", o.scriptBase, "URL path prefix of the script source")
         ->capture_default_str();
-    app.add_option("--http-port", o.httpPort, "HTTP port (0 = pick a free one)")
+    app.add_option("--http-port", o.httpPort,
+                   "HTTP port (0 = pick a free one; fix it so a script URL survives a restart)")
         ->capture_default_str();
-    app.add_option("--tcp-port", o.tcpPort, "Game server port (0 = pick a free one)")
+    app.add_option("--tcp-port,--game-port", o.tcpPort,
+                   "Game server port (0 = pick a free one; fix it so clients keep their address "
+                   "across restarts)")
         ->capture_default_str();
     app.add_option("--max-frame", o.maxFrame, "Largest frame payload accepted, in bytes")
         ->capture_default_str();
