@@ -36,6 +36,10 @@ TEST(WrapListScript, PoolRefreshRecyclingScrollsAndReportsOnGridsAndATable) {
         "at 95: centre at 560.0 px, bottom false,true, distinct true",
         "at 0: centre at 560.0 px, top true,false,true bottom false,true,false, distinct true",
         "IntToEnum(7) is CenterChild: true",
+        "centred: now 30, wanted -1, last change 30, nearest k{30} 1.00, at 360.0 px",
+        "from 90, calling frame: 90,91,92,93,94,95",
+        "from 90, next frame: 96,97,98,99,89,88,87,86,85,84,83,82",
+        "from 90: distinct true",
         // A table (top-left items: the corner at the clip top) and two rows scrolling sideways
         // (centred items: half a cell right of the clip's left edge at 390 px).
         "WrapTable: pool 18, 6 rows at once, 12 after, status 2, distinct true",

@@ -115,6 +115,32 @@ local function run()
   say("at 0: centre at %.1f px, top %s bottom %s, distinct %s", top.y, join(tops), join(bottoms),
       tostring(distinct(wrap, items)))
   say("IntToEnum(7) is CenterChild: %s", tostring(UIWrapList.ScrollTo.IntToEnum(7) == UIWrapList.ScrollTo.CenterChild))
+
+  -- Centre focus: asking for row 30 in the middle scrolls it there and reports it.
+  local changed, nearest = {}, nil
+  wrap.isCenterScaleMode = 0
+  wrap.onCenterScaleChange = UIWrapList.OnCenterScaleChange(function(_, row) changed[#changed + 1] = row end)
+  wrap.onCenterScaleUpdate = UIWrapList.OnCenterScaleUpdate(function(item, range, row)
+    if row >= 0 then nearest = string.format("%s %.2f", item.name, range) end
+  end)
+  wrap.toCenterScaleItemIndex = 30
+  frames(3)
+  settle(wrap)
+  local mid = wrap:WorldToScreenPoint(wrap:GetItemByIndex(30).transform.position)
+  say("centred: now %d, wanted %d, last change %d, nearest %s, at %.1f px", wrap.nowCenterScaleItemIndex,
+      wrap.toCenterScaleItemIndex, changed[#changed], nearest, mid.y)
+  wrap.isCenterScaleMode = -1
+
+  -- Refreshed to start at row 90: rows 90-95 at once, 96-99 and then 89 down to 82 a frame later.
+  updated = {}
+  wrap.startRealIndex = 90
+  wrap:RefreshWrapListToIndex()
+  say("from 90, calling frame: %s", join(updated))
+  updated = {}
+  Yield()
+  say("from 90, next frame: %s", join(updated))
+  frames(2)
+  say("from 90: distinct %s", tostring(distinct(wrap, items)))
   Engine.DestroyImmediate(screen)
 end
 
