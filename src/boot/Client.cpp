@@ -11,6 +11,7 @@
 #include "boot/BootLinks.h"
 #include "boot/LuaMgr.h"
 #include "boot/Main.h"
+#include "boot/WorldHostLinks.h"
 #include "platform/debug/CrashHandler.h"
 #include "platform/debug/DevTools.h"
 #include "platform/engine/AppInfo.h"
@@ -49,6 +50,22 @@ void setUp(engine::Engine& e, const ClientConfig& config) {
     gui::registerFields(e.fields());
     ui::registerFields(e.fields());
     render::registerFields(e.fields());
+}
+
+// A data directory that is not a package (its inner folder, a source tree) fails later with
+// "cannot open tavrin.lua"; say what is missing first. Editor identities may run on loose
+// scripts (CodeScript/Lua) alone.
+void checkDataLayout(engine::Engine& e, const ClientConfig& config) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path data(config.dataDir);
+    if (fs::is_directory(data / "StreamingAssets", ec)) return;
+    if (e.app().isEditor() && fs::is_directory(data / "CodeScript" / "Lua", ec)) return;
+    e.log().error("data directory '" + config.dataDir +
+                  "' has no StreamingAssets/: --data-dir names the directory tavrin-pack --out "
+                  "wrote (it holds StreamingAssets/ with data/, data/mainbundles and "
+                  "datalist.bytes), or for an editor identity one with loose scripts in "
+                  "CodeScript/Lua/");
 }
 
 // Runs what is left of the frame or time budget after the first frame. Without a limit, runs
@@ -139,6 +156,7 @@ RunEnd runSession(const ClientConfig& config) {
         return {false, 2};
     }
     setUp(e, config);
+    checkDataLayout(e, config);
     std::unique_ptr<render::DesktopWindow> window;
     if (config.window) {
         std::string error;
@@ -153,6 +171,7 @@ RunEnd runSession(const ClientConfig& config) {
         capture.emplace(e, config.captureDir,
                         std::set<std::int64_t>(config.captureAt.begin(), config.captureAt.end()));
     tween::TweenManager& tweens = tween::TweenManager::install(e);
+    WorldHostLinks::install(e);
     if (!config.vendorUrl.empty()) installDesktopSides(e, config);
     natives::RecordingCrashReporter crashReporter;
 #ifdef TAVRIN_LUAJIT
