@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the demo end to end on loopback and prints an account of what happened:
 # packs both versions, starts tavrin-devserver, runs the client twice (update, then nothing to
-# update), stops the server. Usage: scripts/run-demo.sh [BUILD_DIR] [WORK_DIR]
+# update) through the login and chat screens, capturing each screen as a PNG into
+# WORK_DIR/screens/runN/, stops the server. Usage: scripts/run-demo.sh [BUILD_DIR] [WORK_DIR]
 # Exit status: 0 when both runs ended with status 0.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -21,17 +22,35 @@ trap 'kill "$server_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 100); do [[ -s "$work/ports" ]] && break; sleep 0.05; done
 http_port="$(sed -n 's/^http=//p' "$work/ports")"
 tcp_port="$(sed -n 's/^tcp=//p' "$work/ports")"
+vendor_port="$(sed -n 's/^vendor=//p' "$work/ports")"
 
-run_client() {
-    local log="$1"
+# The frames each screen is held for and captured at, in the order the screens come.
+screens=(login chat)
+capture_at="300,900"
+
+run_client() {  # log, capture directory
+    local log="$1" shots="$2" status=0
+    rm -rf "$shots"
     TAVRIN_DEMO_UPDATE_URL="http://127.0.0.1:$http_port/" \
     TAVRIN_DEMO_GAME_SERVER="127.0.0.1:$tcp_port" \
+    TAVRIN_DEMO_CAPTURE_AT="$capture_at" \
         "$client" --data-dir "$work/client/data" --persistent-dir "$work/client/persistent" \
-                  --cache-dir "$work/client/cache" --realtime --seconds 60 --quiet --log-file "$log"
+                  --cache-dir "$work/client/cache" --realtime --seconds 60 --quiet --log-file "$log" \
+                  --vendor-url "http://127.0.0.1:$vendor_port" --capture "$shots" \
+                  --capture-at "$capture_at" || status=$?
+    # frame-N.png becomes the name of the screen shown at frame N.
+    local i=0 frame
+    for frame in ${capture_at//,/ }; do
+        if [[ -f "$shots/frame-$frame.png" ]]; then
+            mv "$shots/frame-$frame.png" "$shots/${screens[$i]}.png"
+        fi
+        i=$((i + 1))
+    done
+    return "$status"
 }
 
-status1=0; run_client "$work/run1.log" || status1=$?
-status2=0; run_client "$work/run2.log" || status2=$?
+status1=0; run_client "$work/run1.log" "$work/screens/run1" || status1=$?
+status2=0; run_client "$work/run2.log" "$work/screens/run2" || status2=$?
 kill -INT "$server_pid"; wait "$server_pid" || true
 trap - EXIT
 
@@ -47,5 +66,6 @@ account "$work/run1.log"
 echo "  run 2 (already updated) ended with status $status2:"
 account "$work/run2.log"
 echo "  server: $(tail -1 "$work/server.log" | sed 's/^tavrin-devserver: //')"
+echo "  screens (PNG, one per screen): $(cd "$work/screens" && ls */*.png | tr '\n' ' ')in $work/screens"
 echo "  logs: $work/run1.log, $work/run2.log, $work/server.log"
 [[ $status1 == 0 && $status2 == 0 ]]

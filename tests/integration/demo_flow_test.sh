@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end hot update and play session on loopback, through the real programs:
-#   1. installed version + update server: downloads verified, updated script runs, login answered
+#   1. installed version + update server: downloads verified, updated script runs, the login
+#      screen logs in through the SDK's desktop side and the game server, the chat screen's
+#      drags leave the expected rows in view, and both screens are captured as PNGs
 #   2. the same client again: nothing to download
 #   3. a fresh install against a server holding a corrupted bundle: MD5 mismatch reported,
 #      nothing kept, the installed version runs
@@ -33,6 +35,7 @@ start_server() {  # update dir
     for _ in $(seq 200); do [[ -s "$work/ports" ]] && break; sleep 0.05; done
     http_port="$(sed -n 's/^http=//p' "$work/ports")"
     tcp_port="$(sed -n 's/^tcp=//p' "$work/ports")"
+    vendor_port="$(sed -n 's/^vendor=//p' "$work/ports")"
 }
 stop_server() { kill -INT "$server_pid"; wait "$server_pid" 2>/dev/null; }
 
@@ -41,24 +44,41 @@ fresh_install() {  # name
     mkdir -p "$work/$1"
     cp -R "$work/pack/installed" "$work/$1/data"
 }
-run_client() {  # install name, log name; prints the exit status
-    local status=0
+run_client() {  # install name, log name, client options...; prints the exit status
+    local status=0 install="$1" log="$2"
+    shift 2
     TAVRIN_DEMO_UPDATE_URL="http://127.0.0.1:$http_port/" \
     TAVRIN_DEMO_GAME_SERVER="127.0.0.1:$tcp_port" \
-        timeout 120 "$client" --data-dir "$work/$1/data" --persistent-dir "$work/$1/persistent" \
-            --cache-dir "$work/$1/cache" --realtime --seconds 60 --quiet --log-file "$work/$2" || status=$?
+        timeout 120 "$client" --data-dir "$work/$install/data" --persistent-dir "$work/$install/persistent" \
+            --cache-dir "$work/$install/cache" --realtime --seconds 60 --quiet --log-file "$work/$log" \
+            "$@" || status=$?
     echo "$status"
 }
+is_png() { [[ "$(head -c 8 "$1" 2>/dev/null | od -An -tx1 | tr -d ' \n')" == 89504e470d0a1a0a ]]; }
 
 start_server "$work/pack/server"
 fresh_install a
-[[ "$(run_client a run1.log)" == 0 ]] || fail "run 1 exit status"
+# The screens are held until their capture frames (login, then chat).
+export TAVRIN_DEMO_CAPTURE_AT=300,900
+[[ "$(run_client a run1.log --vendor-url "http://127.0.0.1:$vendor_port" --capture "$work/shots" \
+    --capture-at "$TAVRIN_DEMO_CAPTURE_AT")" == 0 ]] || fail "run 1 exit status"
+unset TAVRIN_DEMO_CAPTURE_AT
 expect_line "$work/run1.log" "to download"
 expect_line "$work/run1.log" "update to version 1.0.1 complete: $changed file(s) downloaded and verified"
 [[ "$(grep -c '\[demo\] verified ' "$work/run1.log")" == "$changed" ]] || fail "run 1 verified count"
 expect_line "$work/run1.log" "[demo] main script v2 (from the update) running"
 expect_line "$work/run1.log" "[demo] login answered: code 0"
 expect_line "$work/run1.log" "[demo] 3 messages exchanged"
+expect_line "$work/run1.log" "[demo] SDK login answered: code 0, account player"
+expect_line "$work/run1.log" "[demo] server list refreshed by a pull: 127.0.0.1:$tcp_port answers"
+expect_line "$work/run1.log" "[demo] screen login: SDK account player, 1 server(s) answering, game-server login done, captured at frame 300"
+# History of 3000 plus the 3 sent; rows are 100 pixels, the clip 500: up 1000 then down 300.
+expect_line "$work/run1.log" "[demo] chat list of 3003 messages: the drags left rows 7-11 in view"
+expect_line "$work/run1.log" "[demo] message 3 received: player: see you there"
+expect_line "$work/run1.log" "[demo] screen chat: 3003 messages, rows 7-11 in view, 3 sent and 3 received over the game socket, captured at frame 900"
+for frame in 300 900; do
+    is_png "$work/shots/frame-$frame.png" || fail "no PNG of the screen at frame $frame"
+done
 expect_line "$work/run1.log" "[demo] welcome text: Welcome to the Tavrin demo (updated content)."
 expect_line "$work/run1.log" "[demo] loaded UI/LoginPanel.prefab asynchronously with its dependency"
 
@@ -80,6 +100,9 @@ expect_line "$work/run3.log" "download of $victim failed: md5_verify_fail (code 
 expect_line "$work/run3.log" "update not applied"
 expect_line "$work/run3.log" "[demo] main script v1 (installed) running"
 expect_line "$work/run3.log" "Welcome to the Tavrin demo (installed content)."
+# Without vendor services the SDK login goes unanswered and the game-server login still runs.
+expect_line "$work/run3.log" "[demo] SDK login not answered"
+expect_line "$work/run3.log" "[demo] login answered: code 0"
 [[ ! -e "$work/b/persistent/qorv_game/update/data/$victim" ]] || fail "corrupted bundle was saved"
 stop_server
 

@@ -1,7 +1,8 @@
--- One play session: log in to the game server, exchange a few messages, load a resource
--- through its dependency, then quit.
-local Protocol = require("App.Net.Protocol")
-local ResMgr, NetMgr, GameMgr = Tavrin.ResMgr, Tavrin.NetMgr, Tavrin.GameMgr
+-- One play session: the login screen, the chat screen, then a resource loaded through its
+-- dependency, then quit.
+local LoginScreen = require("App.Screens.LoginScreen")
+local ChatScreen = require("App.Screens.ChatScreen")
+local ResMgr, GameMgr = Tavrin.ResMgr, Tavrin.GameMgr
 
 local Session = {}
 
@@ -49,47 +50,19 @@ local function loadResources()
     end, 0, false, true)
 end
 
-local function play(host, port)
-    local handle = NetMgr.NewTcpSocket()
-    local exchanged, expected = 0, 3
-    NetMgr.SetTcpCall(handle, function(buffer, code)
-        if code == 102 then
-            log("connected to %s:%d", host, port)
-            NetMgr.TcpSend(handle, Protocol.login("demo-player", "demo"))
-        elseif code == 103 then
-            local msg = Protocol.decode(buffer)
-            if msg.id == Protocol.LoginReply then
-                log("login answered: code %d, player %s, '%s'", msg.code, msg.playerId, msg.message)
-                NetMgr.TcpSend(handle, Protocol.echo("ping from the demo"))
-                NetMgr.TcpSend(handle, Protocol.chat("hello from the demo"))
-                NetMgr.TcpSend(handle, Protocol.echo("bye"))
-            else
-                exchanged = exchanged + 1
-                log("message %d received: %s", exchanged, msg.text or msg.reason or tostring(msg.id))
-                if exchanged == expected then
-                    log("%d messages exchanged", exchanged)
-                    NetMgr.TcpDelete(handle)
-                    loadResources()
-                end
-            end
-        elseif code == 101 or code == 104 or code == 105 then
-            log("game server connection ended with event %d", code)
-            loadResources()
-        end
-    end)
-    NetMgr.TcpConnect(handle, host, port, 3000)
-end
-
+-- The screens run one after another in a coroutine: they wait on touches and the network
+-- frame by frame.
 function Session.Run()
     checkSchema()
     local server = os.getenv("TAVRIN_DEMO_GAME_SERVER")
     local host, port = string.match(server or "", "^([^:]+):(%d+)$")
-    if not host then
-        log("no game server configured; playing offline")
+    if not host then log("no game server configured; playing offline") end
+    StartCoroutine(function()
+        local link, account = LoginScreen.Run(host, tonumber(port))
+        ChatScreen.Run(link, account or "demo-player")
+        if link then link:close() end
         loadResources()
-        return
-    end
-    play(host, tonumber(port))
+    end)
 end
 
 return Session

@@ -28,6 +28,13 @@ function Protocol.chat(text)
     return b
 end
 
+function Protocol.ping(clientTime)
+    local b = ByteBuffer.New()
+    b:WriteInt(Protocol.Ping)
+    b:WriteLong(clientTime)
+    return b
+end
+
 -- Reads one received payload into a plain table.
 function Protocol.decode(buffer)
     local id = buffer:ReadInt()
@@ -38,6 +45,8 @@ function Protocol.decode(buffer)
                  nickname = buffer:ReadString(), message = buffer:ReadString() }
     elseif id == Protocol.ChatNotify then
         return { id = id, from = buffer:ReadString(), text = buffer:ReadString() }
+    elseif id == Protocol.Pong then
+        return { id = id, clientTime = buffer:ReadLong(), serverTime = buffer:ReadLong() }
     elseif id == Protocol.ErrorReply then
         return { id = id, request = buffer:ReadInt(), reason = buffer:ReadString() }
     end
