@@ -36,7 +36,7 @@ run_client() {  # log, capture directory
     TAVRIN_DEMO_CAPTURE_AT="$capture_at" \
         "$client" --data-dir "$work/client/data" --persistent-dir "$work/client/persistent" \
                   --cache-dir "$work/client/cache" --realtime --seconds 60 --quiet --log-file "$log" \
-                  --vendor-url "http://127.0.0.1:$vendor_port" --capture "$shots" \
+                  --fail-on-script-error --vendor-url "http://127.0.0.1:$vendor_port" --capture "$shots" \
                   --capture-at "$capture_at" || status=$?
     # frame-N.png becomes the name of the screen shown at frame N.
     local i=0 frame

@@ -51,7 +51,7 @@ run_client() {  # install name, log name, client options...; prints the exit sta
     TAVRIN_DEMO_GAME_SERVER="127.0.0.1:$tcp_port" \
         timeout 120 "$client" --data-dir "$work/$install/data" --persistent-dir "$work/$install/persistent" \
             --cache-dir "$work/$install/cache" --realtime --seconds 60 --quiet --log-file "$work/$log" \
-            "$@" || status=$?
+            --fail-on-script-error "$@" || status=$?
     echo "$status"
 }
 is_png() { [[ "$(head -c 8 "$1" 2>/dev/null | od -An -tx1 | tr -d ' \n')" == 89504e470d0a1a0a ]]; }
