@@ -51,12 +51,17 @@ local function loadResources()
 end
 
 -- The screens run one after another in a coroutine: they wait on touches and the network
--- frame by frame.
+-- frame by frame. They need a game server to log in to; offline runs (the update tests start
+-- many) only load the resources and quit at once.
 function Session.Run()
     checkSchema()
     local server = os.getenv("TAVRIN_DEMO_GAME_SERVER")
     local host, port = string.match(server or "", "^([^:]+):(%d+)$")
-    if not host then log("no game server configured; playing offline") end
+    if not host then
+        log("no game server configured; playing offline without the login and chat screens")
+        loadResources()
+        return
+    end
     StartCoroutine(function()
         local link, account = LoginScreen.Run(host, tonumber(port))
         ChatScreen.Run(link, account or "demo-player")
