@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <regex>
 #include <set>
+#include <string_view>
 #include <system_error>
 
 #include "platform/engine/BundleBuilder.h"
@@ -165,11 +165,24 @@ engine::Bytes build(const engine::BundleBuilder& b, const std::string& what) {
     return std::move(*bytes);
 }
 
+// The first `version = "x"` (or 'x') in the script. Scanned by hand: a regular expression
+// here was a third of the tool's compile time.
 std::optional<std::string> versionIn(const engine::Bytes& script) {
-    static const std::regex re(R"(version\s*=\s*["']([^"']+)["'])");
-    std::string text(script.begin(), script.end());
-    std::smatch m;
-    if (std::regex_search(text, m, re)) return m[1].str();
+    const std::string_view text(reinterpret_cast<const char*>(script.data()), script.size());
+    auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    auto isQuote = [](char c) { return c == '"' || c == '\''; };
+    for (size_t at = text.find("version"); at != std::string_view::npos;
+         at = text.find("version", at + 1)) {
+        size_t i = at + 7;
+        while (i < text.size() && isSpace(text[i])) ++i;
+        if (i == text.size() || text[i] != '=') continue;
+        ++i;
+        while (i < text.size() && isSpace(text[i])) ++i;
+        if (i == text.size() || !isQuote(text[i])) continue;
+        const size_t begin = ++i;
+        while (i < text.size() && !isQuote(text[i])) ++i;
+        if (i > begin && i < text.size()) return std::string(text.substr(begin, i - begin));
+    }
     return std::nullopt;
 }
 
