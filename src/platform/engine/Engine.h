@@ -13,6 +13,7 @@
 
 #include "platform/engine/Clock.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/GuiEvent.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Ref.h"
@@ -30,6 +31,7 @@ class FieldRegistry;
 class FullScreenVideo;
 class Input;
 class Log;
+class Physics;
 class Screen;
 
 // Points of the frame at which frame callbacks run (each after the component hooks of the
@@ -76,6 +78,8 @@ public:
     Random& random() { return random_; }
     // Full-screen video playback (a stand-in that plays for the file's declared duration).
     FullScreenVideo& video() { return *video_; }
+    // Colliders, trigger contacts (stepped after each fixed step's updates) and picking rays.
+    Physics& physics() { return *physics_; }
     // Services by type: those of the layers above (tweening, the network thread, ...), owned
     // and destroyed after the scene objects, before the asset system; and those the host
     // program provides (native SDK sides), which it keeps alive.
@@ -125,6 +129,13 @@ public:
     bool hasFocus() const { return hasFocus_; }
     bool isPaused() const { return paused_; }
 
+    // GUI passes (GuiEvent.h): the event of the pass now running (nullptr outside onGUI calls),
+    // and the observers told about every pass (not owned; remove before destroying one).
+    GuiEvent* currentGuiEvent() const { return guiEvent_; }
+    Component* currentGuiComponent() const { return guiComponent_; }
+    void addGuiPassObserver(GuiPassObserver& observer);
+    void removeGuiPassObserver(GuiPassObserver& observer);
+
     // The frame loop.
     void runFrame();
     // Runs n frames, or fewer when quit is requested.
@@ -162,6 +173,9 @@ private:
     void dispatch(Hook hook, Fn&& call);
     void runStarts();
     void runCallbacks(FramePhase phase);
+    void runGuiPasses();
+    void runGuiEventPasses();
+    void runGuiPass(GuiEvent event);
     void runPosted();
     void runCompletions();
     void flushDestroys();
@@ -178,6 +192,7 @@ private:
     std::unique_ptr<Screen> screen_;
     std::unique_ptr<Input> input_;
     std::unique_ptr<FieldRegistry> fields_;
+    std::unique_ptr<Physics> physics_;  // before the scenes: their colliders leave it last
     RoutineScheduler routines_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<AssetSystem> assets_;  // made in the constructor body: it adds a frame callback
@@ -204,6 +219,10 @@ private:
     std::mutex postedMutex_;
     std::vector<std::function<void()>> posted_;
     std::vector<std::shared_ptr<AsyncOperation>> completions_;
+
+    std::vector<GuiPassObserver*> guiObservers_;
+    GuiEvent* guiEvent_ = nullptr;
+    Component* guiComponent_ = nullptr;
 
     bool inFrame_ = false;
     bool hasFocus_ = true;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "LifecycleRecorder.h"
+#include "platform/engine/Collider.h"
 
 using namespace engine;
 using namespace enginetest;
@@ -23,8 +24,10 @@ TEST_F(ComponentLifecycle, FullOrderOverOneLife) {
         << "awake and onEnable run inside addComponent";
     ev.clear();
     e.runFrame();
+    // onGUI twice: the layout pass and the repaint pass of a frame without input.
     EXPECT_EQ((Events{"a.start", "a.fixedUpdate", "a.update", "a.lateUpdate", "a.onPreRender",
-                      "a.onRenderObject", "a.onPostRender", "a.onGUI", "a.onEndOfFrame"}),
+                      "a.onRenderObject", "a.onPostRender", "a.onGUI", "a.onGUI",
+                      "a.onEndOfFrame"}),
               ev);
     ev.clear();
     e.runFrame();
@@ -175,15 +178,18 @@ TEST_F(ComponentLifecycle, FocusPauseAndTriggersReachActiveComponents) {
     SceneObject& b = e.createObject("b");
     a.addComponent<Recorder>(&ev, "a");
     auto& off = b.addComponent<Recorder>(&ev, "b");
+    auto& aBox = a.addComponent<BoxCollider>();
+    auto& bBox = b.addComponent<BoxCollider>();
+    aBox.center = bBox.center = Vector3(100, 0, 0);  // apart: the engine reports no contacts
     e.runFrame();
     off.setEnabled(false);
     ev.clear();
     e.setApplicationPause(true);
     e.setApplicationFocus(false);
-    a.notifyTrigger(TriggerPhase::Enter, b);
-    a.notifyTrigger(TriggerPhase::Stay, b);
-    a.notifyTrigger(TriggerPhase::Exit, b);
-    b.notifyTrigger(TriggerPhase::Enter, a);
+    a.notifyTrigger(TriggerPhase::Enter, bBox);
+    a.notifyTrigger(TriggerPhase::Stay, bBox);
+    a.notifyTrigger(TriggerPhase::Exit, bBox);
+    b.notifyTrigger(TriggerPhase::Enter, aBox);
     EXPECT_EQ(
         (Events{"a.pause", "a.unfocus", "a.triggerEnter:b", "a.triggerStay:b", "a.triggerExit:b"}),
         ev);
