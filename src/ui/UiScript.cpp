@@ -4,6 +4,12 @@
 namespace ui {
 
 void registerScriptClasses(script::Registry& registry) {
+    registerHUDIconName(registry);
+    registerHUDObject(registry);
+    registerHUDSkill(registry);
+    registerHUDText2(registry);
+    registerHUDText(registry);
+    registerUIFollowTarget(registry);
     registerUIScrollViewDragToRefresh(registry);
 }
 

@@ -11,6 +11,12 @@ namespace ui {
 void registerScriptClasses(script::Registry& registry);
 
 // One per class, beside the class; registerScriptClasses runs them in the listing's order.
+void registerHUDIconName(script::Registry& registry);
+void registerHUDObject(script::Registry& registry);
+void registerHUDSkill(script::Registry& registry);
+void registerHUDText2(script::Registry& registry);
+void registerHUDText(script::Registry& registry);
+void registerUIFollowTarget(script::Registry& registry);
 void registerUIScrollViewDragToRefresh(script::Registry& registry);
 
 }  // namespace ui
