@@ -6,12 +6,22 @@
 
 namespace ui::hud {
 
-engine::AnimationCurve defaultOffsetCurve() { return {{0.0f, 0.0f}, {3.0f, 40.0f}}; }
-engine::AnimationCurve defaultHorizontalCurve() { return {{0.0f, 0.0f}, {1.0f, 0.0f}}; }
-engine::AnimationCurve defaultAlphaCurve() { return {{1.0f, 1.0f}, {3.0f, 0.0f}}; }
-engine::AnimationCurve defaultScaleCurve() { return {{0.0f, 0.0f}, {0.25f, 1.0f}}; }
+engine::AnimationCurve defaultOffsetCurve() {
+    return {{0.0f, 0.0f}, {3.0f, 40.0f}};
+}
+engine::AnimationCurve defaultHorizontalCurve() {
+    return {{0.0f, 0.0f}, {1.0f, 0.0f}};
+}
+engine::AnimationCurve defaultAlphaCurve() {
+    return {{1.0f, 1.0f}, {3.0f, 0.0f}};
+}
+engine::AnimationCurve defaultScaleCurve() {
+    return {{0.0f, 0.0f}, {0.25f, 1.0f}};
+}
 
-float gameTime(const engine::Component& c) { return static_cast<float>(c.engine().clock().time()); }
+float gameTime(const engine::Component& c) {
+    return static_cast<float>(c.engine().clock().time());
+}
 
 float realTime(const engine::Component& c) {
     return static_cast<float>(c.engine().clock().realtimeSinceStartup());
@@ -22,7 +32,9 @@ int amplitudeAt(const std::vector<int>& amplitudes, int index) {
     return amplitudes[static_cast<std::size_t>(index)];
 }
 
-float roundHalfEven(float v) { return std::nearbyint(v); }
+float roundHalfEven(float v) {
+    return std::nearbyint(v);
+}
 
 float lastKeyTime(const engine::AnimationCurve& a, const engine::AnimationCurve& b,
                   const engine::AnimationCurve& c) {

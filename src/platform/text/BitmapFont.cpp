@@ -19,7 +19,8 @@ int intField(const Json& o, const char* key, int fallback, bool required) {
         if (required) throw std::runtime_error(std::string("missing \"") + key + "\"");
         return fallback;
     }
-    if (!it->is_number_integer()) throw std::runtime_error(std::string("\"") + key + "\" is not an integer");
+    if (!it->is_number_integer())
+        throw std::runtime_error(std::string("\"") + key + "\" is not an integer");
     return it->get<int>();
 }
 

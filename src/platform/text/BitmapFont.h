@@ -25,8 +25,8 @@ public:
                                              std::string& error);
     // Loads the glyph table asset `tableName` of `bundle` and the texture it names from the
     // same bundle.
-    static std::unique_ptr<BitmapFont> load(engine::AssetBundle& bundle,
-                                            std::string_view tableName, std::string& error);
+    static std::unique_ptr<BitmapFont> load(engine::AssetBundle& bundle, std::string_view tableName,
+                                            std::string& error);
 
     Kind kind() const override { return Kind::bitmap; }
     // Glyphs at another size than the font's own are its glyphs scaled by size / ownSize.

@@ -20,7 +20,9 @@ struct DynamicFont::Face {
 };
 
 namespace {
-float from26_6(long v) { return static_cast<float>(v) / 64.0f; }
+float from26_6(long v) {
+    return static_cast<float>(v) / 64.0f;
+}
 }  // namespace
 
 std::unique_ptr<DynamicFont> DynamicFont::open(const std::string& path, std::string& error) {

@@ -100,7 +100,8 @@ void TextDrawer::build(Entry& e, Font& font) {
     if (t.overflow == kClamp && t.height > 0) {
         std::size_t k = 0;
         while (k < e.layout.lines.size() &&
-               float(k + 1) * e.layout.lineHeight + float(k) * t.spacingY <= float(t.height) + 1e-3f)
+               float(k + 1) * e.layout.lineHeight + float(k) * t.spacingY <=
+                   float(t.height) + 1e-3f)
             ++k;
         e.shownLines = k;
     }
@@ -138,7 +139,8 @@ void TextDrawer::appendText(const gui::DrawItem& item, gui::DrawList& out) {
     for (std::size_t li = 0; li < e.shownLines; ++li) {
         const TextLine& line = L.lines[li];
         float shift = 0.0f;
-        if (t.width > 0 && t.alignment == kCenter) shift = std::floor((float(t.width) - line.width) / 2);
+        if (t.width > 0 && t.alignment == kCenter)
+            shift = std::floor((float(t.width) - line.width) / 2);
         if (t.width > 0 && t.alignment == kRight) shift = float(t.width) - line.width;
         const float base = std::round(L.baseline(static_cast<int>(li)));
         for (std::size_t gi = line.first; gi < line.first + line.count; ++gi) {
@@ -157,7 +159,8 @@ void TextDrawer::appendText(const gui::DrawItem& item, gui::DrawList& out) {
             q.corners = {world(x0, y1), world(x0, y0), world(x1, y0), world(x1, y1)};
             const float pw = float(g.page->width()), ph = float(g.page->height());
             const float u0 = float(g.atlasX) / pw, u1 = float(g.atlasX + g.width) / pw;
-            const float vt = 1.0f - float(g.atlasY) / ph, vb = 1.0f - float(g.atlasY + g.height) / ph;
+            const float vt = 1.0f - float(g.atlasY) / ph,
+                        vb = 1.0f - float(g.atlasY + g.height) / ph;
             q.uv = {engine::Vector2{u0, vb}, engine::Vector2{u0, vt}, engine::Vector2{u1, vt},
                     engine::Vector2{u1, vb}};
             q.texture = g.page;

@@ -10,7 +10,9 @@ namespace text {
 
 namespace {
 
-bool isSpace(char32_t cp) { return cp == U' ' || cp == U'\t' || cp == 0x3000; }
+bool isSpace(char32_t cp) {
+    return cp == U' ' || cp == U'\t' || cp == 0x3000;
+}
 
 // Scripts written without spaces may break between any two characters.
 bool breaksAround(char32_t cp) {

@@ -12,7 +12,9 @@
 namespace texttest {
 namespace {
 
-float advance(char32_t cp, int size) { return defaultFont()->glyph(cp, size)->advance; }
+float advance(char32_t cp, int size) {
+    return defaultFont()->glyph(cp, size)->advance;
+}
 
 std::vector<std::string> linesOf(const text::TextLayout& L, const std::string& s) {
     // Rebuilds each line's text from the glyph offsets (spaces included).
@@ -63,7 +65,8 @@ TEST(DynamicFont, GlyphCacheKeepsOneGlyphPerSize) {
     std::vector<std::uint8_t> cov;
     ASSERT_TRUE(font->render(U'技', 17, fresh, cov));
     ASSERT_EQ(fresh.width, a->width);
-    const auto* texel = a->page->image().at(std::uint32_t(a->atlasX + 3), std::uint32_t(a->atlasY + 4));
+    const auto* texel =
+        a->page->image().at(std::uint32_t(a->atlasX + 3), std::uint32_t(a->atlasY + 4));
     EXPECT_EQ(texel[3], cov[std::size_t(4 * fresh.width + 3)]);
 }
 

@@ -143,16 +143,15 @@ TEST_F(HudTest, TenEntriesNamedByCounterReusedMostRecentlyRecycledFirst) {
 }
 
 TEST_F(HudTest, ShortOrEmptyAmplitudeListsGiveAmplitudeZero) {
-    const struct {
-        std::vector<int> ys, xs;
-    } cases[] = {{{}, {7}}, {{40}, {3, 5, 8, 9}}, {{}, {}}};
+    const struct { std::vector<int> ys, xs; } cases[] = {{{}, {7}}, {{40}, {3, 5, 8, 9}}, {{}, {}}};
     for (const auto& c : cases) {
         hud->positionYMaxs = c.ys;
         hud->positionXMaxs = c.xs;
         for (int i = 0; i < 8; ++i) hud->Add("n", "", true, 2.0f);
         e.runFrames(30);
         for (const auto& en : hud->mList) {
-            const int y = std::size_t(en.randomSize) < c.ys.size() ? c.ys[std::size_t(en.randomSize)] : 0;
+            const int y =
+                std::size_t(en.randomSize) < c.ys.size() ? c.ys[std::size_t(en.randomSize)] : 0;
             EXPECT_FLOAT_EQ(en.offset, hud->offsetCurve.evaluate(0.5f) * float(y));
             EXPECT_FLOAT_EQ(en.curX, 0.0f);  // the default sideways curve is flat
         }
