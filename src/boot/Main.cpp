@@ -7,6 +7,7 @@
 #include "boot/GameMain.h"
 #include "boot/GameMgr.h"
 #include "boot/LuaMgr.h"
+#include "boot/UiRendering.h"
 #include "net/NetMgr.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -45,9 +46,10 @@ void Main::start() {
     engine::Engine& e = engine();
     e.clock().setTargetFrameRate(30);
     sceneObject().keepAcrossSceneLoads();
-    if (engine::SceneObject* rootOfUi = e.findObject("UI Root"))
+    if (engine::SceneObject* rootOfUi = e.findObject("UI Root")) {
         rootOfUi->keepAcrossSceneLoads();
-    else
+        UiRendering::attach(e);  // the UI is drawn through the renderer from this frame on
+    } else
         e.log().error("主场景中的UI Root不存在");
     configureCrashReporter();
     GameMain::SetTweenDefaults(e);

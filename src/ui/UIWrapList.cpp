@@ -45,7 +45,7 @@ void UIWrapList::Initialize(int dataCnt) {
     if (_isSetScrollOrigin) {
         _isSetScrollOrigin = false;
         if (panel) {
-            panel->transform().setLocalPosition(_scrollOriginPosition);
+            panel->transform().setPosition(_scrollOriginPosition);
             panel->clipOffset = _scrollOriginClipOffset;
         }
     }
@@ -488,6 +488,7 @@ engine::Routine UIWrapList::lastStep(int used) {
 engine::Routine UIWrapList::doneStep() {
     co_await engine::nextFrame();
     refreshStatus = RefreshStatus::RefreshDone;
+    CheckCenterScale(true);
     if (onRefreshItemFinish) onRefreshItemFinish();
 }
 

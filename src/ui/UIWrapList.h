@@ -162,7 +162,22 @@ public:
     bool IsOnListTop() { return FindMinVisibleRealIndex() == 0; }
     bool IsOnListBottom() { return FindMinVisibleRealIndex() == FindRealIndexOnLastPage(); }
 
+    // Scrolling to a row and centre focus.
+    bool TryScrollTo(ScrollTo toType, int toData);
+    void ScrollToTarget();
+    int GetCurScrollToIndex(int toRealIndex);
+    int GetCurScrollToCenterIndex(int toRealIndex) { return GetCurScrollToIndex(toRealIndex); }
+    void CheckCenterScale(bool bForceCheck);
+    int GetMinCenterIndex();
+    int GetMaxCenterIndex();
+    engine::Vector3 GetPanelWorldCenter() const;
+    engine::Vector3 GetPanelClipCenter() const;
+    engine::SceneObject* FindClosestItem(engine::Vector3 toPosition) const;
+    engine::Vector3 WorldToScreenPoint(engine::Vector3 world);
+    engine::Vector3 ScreenToWorldPoint(engine::Vector3 screen);
+
     void start() override;
+    void onEndOfFrame() override;
     void onDestroy() override;
 
     // Private queries, public for the tests that check the worked examples.
@@ -171,6 +186,7 @@ public:
     int FindRealIndexOnLastPage();
     int FindRealIndexOnLastPage_UITable();
     float GetItemRange_UITable(int realIndex);
+    int FindRealIndexByPanel_UITable(int n);
 
 protected:
     virtual void SwapPoolItem(engine::SceneObject* item, int newRealIndex, int oldRealIndex);
@@ -195,6 +211,13 @@ private:
     void SwapPoolPosition(engine::SceneObject* item, int newRealIndex, int oldRealIndex);
     void swapTablePosition(engine::SceneObject* item, int newRealIndex, int oldRealIndex);
     float measure(UIWrapItem& item) const;
+    int smallestTrackedRow() const;
+    int largestTrackedRow() const;
+    int clampRow(int row) const;
+    bool aimAt(int& aim);
+    void stepScroll();
+    engine::Routine scrollToTargetLater();
+    engine::Routine dragToEndLater();
     void logError(const std::string& text) const;
     void logInfo(const std::string& text) const;
 

@@ -10,10 +10,35 @@
 #include "ui/HUDText2.h"
 #include "ui/UIFollowTarget.h"
 #include "ui/UIScrollViewDragToRefresh.h"
+#include "ui/UIWrapList.h"
 
 namespace ui {
 
 namespace {
+
+// What a screen presets on a recycling list; the rest is the list's own state.
+void registerWrapListFields(engine::FieldRegistry& fields) {
+    using L = UIWrapList;
+    fields.define<L>("UIWrapList")
+        .field("uiGrid", &L::uiGrid)
+        .field("uiTable", &L::uiTable)
+        .field("uiScrollView", &L::uiScrollView)
+        .field("uiPanel", &L::uiPanel)
+        .field("itemModel", &L::itemModel)
+        .field("itemNameTitle", &L::itemNameTitle)
+        .field("itemPoolSize", &L::itemPoolSize)
+        .field("itemPoolTimes", &L::itemPoolTimes)
+        .field("startRealIndex", &L::startRealIndex)
+        .field("totalRealCnt", &L::totalRealCnt)
+        .field("cellWidth", &L::cellWidth)
+        .field("cellHeight", &L::cellHeight)
+        .field("itemSwapWait", &L::itemSwapWait)
+        .field("scrollSpeed", &L::scrollSpeed)
+        .field("isCenterScaleMode", &L::isCenterScaleMode)
+        .field("centerScaleFactor", &L::centerScaleFactor)
+        .field("toCenterScaleItemIndex", &L::toCenterScaleItemIndex)
+        .field("isTestMode", &L::isTestMode);
+}
 
 // What scenes preset on the head-up components and the follower.
 void registerHudFields(engine::FieldRegistry& fields) {
@@ -87,6 +112,7 @@ void registerFields(engine::FieldRegistry& fields) {
         .field("_rotateSpriteBottom", &D::_rotateSpriteBottom)
         .field("_timeDragToRefreshDelta", &D::_timeDragToRefreshDelta)
         .field("_rotateSpeed", &D::_rotateSpeed);
+    registerWrapListFields(fields);
     registerHudFields(fields);
 }
 

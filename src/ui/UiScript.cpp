@@ -11,6 +11,8 @@ void registerScriptClasses(script::Registry& registry) {
     registerHUDText(registry);
     registerUIFollowTarget(registry);
     registerUIScrollViewDragToRefresh(registry);
+    registerUIWrapItem(registry);
+    registerUIWrapList(registry);
 }
 
 }  // namespace ui

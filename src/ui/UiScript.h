@@ -18,5 +18,7 @@ void registerHUDText2(script::Registry& registry);
 void registerHUDText(script::Registry& registry);
 void registerUIFollowTarget(script::Registry& registry);
 void registerUIScrollViewDragToRefresh(script::Registry& registry);
+void registerUIWrapItem(script::Registry& registry);
+void registerUIWrapList(script::Registry& registry);
 
 }  // namespace ui
