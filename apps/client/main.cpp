@@ -9,6 +9,7 @@
 
 #include "boot/Client.h"
 #include "boot/ClientConfig.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Version.h"
 
 namespace {
@@ -69,10 +70,11 @@ int main(int argc, char** argv) {
         "Engine.Quit(code) (the exit status is that code), a frame or time limit is reached\n"
         "(exit status 0), or the boot fails (the error on stderr, exit status 1). Without\n"
         "arguments it runs the demo package that scripts/demo.sh installs, offline.\n"
-        "Bad options or directories exit with status 2.",
+        "Bad options or directories exit with status 2; with --fail-on-script-error, a run\n"
+        "that logged script errors exits with status 3.",
         "tavrin-client"};
     std::string platform = "linux-player";
-    bool fixedStep = false;
+    bool realtime = false;  // the default; the flag stays for command lines that name it
     bool version = false;
     app.add_option("--data-dir", config.dataDir, "Engine data directory")->capture_default_str();
     app.add_option("--persistent-dir", config.persistentDir, "Writable per-user directory")
@@ -84,12 +86,22 @@ int main(int argc, char** argv) {
     app.add_option("--frames", config.frames, "Stop after N frames (exit status 0)")
         ->check(positive("integer"));
     app.add_option("--seconds", config.seconds,
-                   "Stop after S seconds of frame time (exit status 0)")
+                   "Stop after S seconds (exit status 0): wall-clock seconds since the start in "
+                   "the default real-time mode, seconds of game time (frames x 1/frame rate) "
+                   "with --fixed-step")
         ->check(positive("number"));
-    auto* fixedFlag = app.add_flag("--fixed-step", fixedStep,
-                                   "Each frame advances exactly 1/target frame rate, no sleeping "
-                                   "(default)");
-    app.add_flag("--realtime", config.realtime, "Pace frames by the wall clock")
+    auto* fixedFlag = app.add_flag("--fixed-step", config.fixedStep,
+                                   "Exact game time: each frame advances 1/target frame rate and "
+                                   "runs at once, without sleeping (for tests and bots); "
+                                   "asset work started in a frame is handed over at the start "
+                                   "of the next, so runs repeat exactly (network and HTTP keep "
+                                   "the wall clock)");
+    app.add_flag("--paced", config.paced,
+                 "With --fixed-step, still sleep to keep to the target frame rate")
+        ->needs(fixedFlag);
+    app.add_flag("--realtime", realtime,
+                 "Game time follows the wall clock, frames paced to the target frame rate "
+                 "(the default)")
         ->excludes(fixedFlag);
     app.add_option("--log-file", config.logFile, "Also append the log to FILE");
     app.add_flag("-q,--quiet", config.quiet, "No log lines on stderr");
@@ -120,6 +132,20 @@ int main(int argc, char** argv) {
         ->delimiter(',')
         ->needs(captureOpt)
         ->check(CLI::PositiveNumber);
+    app.add_option("--log-format", config.logFormat,
+                   "Fields before each log line's text: 'plain' (the default, \"[I] text\") or "
+                   "a comma-separated list of time (seconds since start), frame (frame number) "
+                   "and source (script file:line, or engine)")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                return engine::parseLogFormat(text)
+                           ? std::string()
+                           : "must be plain or a list of time,frame,source, got '" + text + "'";
+            },
+            "FIELDS"));
+    app.add_flag("--fail-on-script-error", config.failOnScriptError,
+                 "Exit with status 3 when any script error was logged (callbacks included); the "
+                 "last log line says how many there were either way");
     app.add_flag("--version", version, "Print the version and exit");
 
     try {

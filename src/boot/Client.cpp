@@ -42,19 +42,25 @@ void setUp(engine::Engine& e, const ClientConfig& config) {
     app.setPersistentDataDir(config.persistentDir);
     app.setTemporaryCacheDir(config.cacheDir);
     resources::ResMgrSettings::FillEngineSettings(app);
-    e.clock().setMode(config.realtime ? engine::ClockMode::RealTime : engine::ClockMode::FixedStep);
+    e.clock().setMode(config.fixedStep ? engine::ClockMode::FixedStep
+                                       : engine::ClockMode::RealTime);
+    e.clock().setPaced(config.paced);
     gui::registerFields(e.fields());
     ui::registerFields(e.fields());
 }
 
 // Runs what is left of the frame or time budget after the first frame. Without a limit, runs
-// until a script asks to quit.
+// until a script asks to quit. The time budget is game time in fixed-step runs and wall-clock
+// time since the start otherwise (a slow frame's time counts even where the game clock caps it).
 void runRest(engine::Engine& e, const ClientConfig& config) {
     if (config.frames) {
         if (*config.frames > 1) e.runFrames(*config.frames - 1);
-    } else if (config.seconds) {
+    } else if (config.seconds && config.fixedStep) {
         double left = *config.seconds - e.clock().unscaledTime();
         if (left > 0) e.runFor(left);
+    } else if (config.seconds) {
+        while (!e.quitRequested() && e.clock().realtimeSinceStartup() < *config.seconds)
+            e.runFrame();
     } else {
         while (!e.quitRequested()) e.runFrame();
     }
@@ -87,15 +93,48 @@ bool startDevTools(dbg::DevTools& tools, const ClientConfig& config) {
     return true;
 }
 
-}  // namespace
+// How a run ended, taken while the engine still stands.
+struct RunEnd {
+    bool ran = false;  // false: stopped by a usage error before any frame
+    int status = 0;
+    std::uint64_t scriptErrors = 0;
+    std::int64_t frames = 0;
+};
 
-int runClient(const ClientConfig& config) {
+RunEnd ended(engine::Engine& e, int status) {
+    const LuaMgr* host = LuaMgr::Instance();
+    return {true, status, host && host->lua ? host->lua->scriptErrors() : 0,
+            e.clock().frameCount()};
+}
+
+// The run's last log line, written once the engine and its objects are gone (their teardown
+// logs too), to the same places: the count of script errors, and with failOnScriptError the
+// failure when there were any.
+int finish(const ClientConfig& config, const RunEnd& end) {
+    engine::Log log(!config.quiet);
+    if (!config.logFile.empty()) log.toFile(config.logFile);
+    if (!config.logFormat.empty()) log.setFormat(*engine::parseLogFormat(config.logFormat));
+    log.setFrame(end.frames);
+    const std::uint64_t n = end.scriptErrors;
+    const std::string count = std::to_string(n) + (n == 1 ? " script error" : " script errors");
+    if (!config.failOnScriptError || n == 0) {
+        log.info("run ended: " + count);
+        return end.status;
+    }
+    const std::string line = "run failed: " + count + " (--fail-on-script-error)";
+    log.error(line);
+    if (config.quiet) std::fprintf(stderr, "tavrin-client: %s\n", line.c_str());
+    return end.status == kBootFailed ? end.status : kScriptErrors;
+}
+
+RunEnd runSession(const ClientConfig& config) {
     BootLinks links;  // declared first: it outlives every manager the engine holds
     engine::Engine e;
     if (config.quiet) e.log().clearSinks();
+    if (!config.logFormat.empty()) e.log().setFormat(*engine::parseLogFormat(config.logFormat));
     if (!config.logFile.empty() && !e.log().toFile(config.logFile)) {
         std::fprintf(stderr, "tavrin-client: cannot open log file '%s'\n", config.logFile.c_str());
-        return 2;
+        return {false, 2};
     }
     setUp(e, config);
     std::unique_ptr<render::DesktopWindow> window;
@@ -104,7 +143,7 @@ int runClient(const ClientConfig& config) {
         window = render::DesktopWindow::open(e, "Tavrin", error);
         if (!window) {
             std::fprintf(stderr, "tavrin-client: --window: %s\n", error.c_str());
-            return 2;
+            return {false, 2};
         }
     }
     std::optional<render::FrameCapture> capture;
@@ -123,7 +162,7 @@ int runClient(const ClientConfig& config) {
                                 std::string("tavrin-client ") + engine::kVersion + vm,
                                 config.crashReporterAppId, &crashReporter});
     dbg::DevTools tools(e);
-    if (!startDevTools(tools, config)) return 2;
+    if (!startDevTools(tools, config)) return {false, 2};
 
     Main* boot = nullptr;
     e.scenes().registerScene(kFirstScene, [&](engine::Engine& eng, engine::Scene&) {
@@ -146,11 +185,18 @@ int runClient(const ClientConfig& config) {
         // frame or time budget, but nothing runs without one.
         if (!e.quitRequested() && (config.frames || config.seconds)) runRest(e, config);
         tweens.detach();
-        return kBootFailed;
+        return ended(e, kBootFailed);
     }
     if (!e.quitRequested()) runRest(e, config);
     tweens.detach();
-    return e.quitRequested() ? e.exitCode() : 0;
+    return ended(e, e.quitRequested() ? e.exitCode() : 0);
+}
+
+}  // namespace
+
+int runClient(const ClientConfig& config) {
+    const RunEnd end = runSession(config);
+    return end.ran ? finish(config, end) : end.status;
 }
 
 }  // namespace boot

@@ -63,8 +63,8 @@ void LuaMgr::awake() {
     engine::Log& log = engine().log();
     try {
         lua = std::make_unique<script::State>();
-        lua->setLog([&log](int level, std::string_view text) {
-            log.write(static_cast<engine::LogLevel>(level), text);
+        lua->setLog([&log](int level, std::string_view text, std::string_view source) {
+            log.write(static_cast<engine::LogLevel>(level), text, source);
         });
         openNativeLibraries();
         lua->setTop(0);

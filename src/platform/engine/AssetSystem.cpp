@@ -170,7 +170,12 @@ std::shared_ptr<BundleLoadOperation> AssetSystem::loadFromMemoryAsync(Bytes byte
 }
 
 void AssetSystem::update() {
-    workers_.drainCompletions();
+    // In fixed-step runs, work submitted in one frame is handed over at the start of the next,
+    // however long it takes: the same script then sees the same frames on every machine.
+    if (engine_.clock().mode() == ClockMode::FixedStep)
+        workers_.drainAllInOrder();
+    else
+        workers_.drainCompletions();
 }
 
 void AssetSystem::finishPending() {

@@ -44,7 +44,9 @@ public:
     std::shared_ptr<BundleLoadOperation> loadFromMemoryAsync(Bytes bytes, std::string name = {});
 
     // Main thread, once per frame (the engine calls it at frame start): completes the async
-    // operations whose work has finished and publishes the progress the others reported.
+    // operations whose work has finished and publishes the progress the others reported. With
+    // the clock in fixed-step mode it first waits for all work submitted so far and completes
+    // it in the order it was submitted.
     void update();
     // Blocks until every async operation started so far has been handed over (tests, tools,
     // shutdown). Runs update() while it waits.

@@ -29,17 +29,23 @@ void Clock::setMode(ClockMode mode) {
     mode_ = mode;
 }
 
+void Clock::pace(double frameSeconds) {
+    auto due = lastFrameWall_ + std::chrono::duration_cast<WallClock::duration>(
+                                    std::chrono::duration<double>(frameSeconds));
+    if (started_ && WallClock::now() < due) std::this_thread::sleep_until(due);
+}
+
 void Clock::beginFrame() {
     double step;
     if (mode_ == ClockMode::FixedStep) {
         step = frameStep();
         simulatedReal_ += step;
-    } else {
-        if (targetFrameRate_ > 0) {
-            auto due = lastFrameWall_ + std::chrono::duration_cast<WallClock::duration>(
-                                            std::chrono::duration<double>(1.0 / targetFrameRate_));
-            if (started_ && WallClock::now() < due) std::this_thread::sleep_until(due);
+        if (paced_) {
+            pace(step);
+            lastFrameWall_ = WallClock::now();
         }
+    } else {
+        if (targetFrameRate_ > 0) pace(1.0 / targetFrameRate_);
         auto now = WallClock::now();
         step = started_ ? std::chrono::duration<double>(now - lastFrameWall_).count() : 0.0;
         lastFrameWall_ = now;

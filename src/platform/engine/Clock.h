@@ -7,7 +7,8 @@
 namespace engine {
 
 enum class ClockMode {
-    // Each frame advances exactly 1/targetFrameRate and nothing sleeps: runs are reproducible.
+    // Each frame advances exactly 1/targetFrameRate and nothing sleeps (unless paced): runs are
+    // reproducible.
     FixedStep,
     // Frames are paced by the wall clock (sleeping to meet the target frame rate, if any).
     RealTime,
@@ -53,6 +54,10 @@ public:
     void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
     ClockMode mode() const { return mode_; }
     void setMode(ClockMode mode);
+    // Fixed-step frames sleep to keep to the target frame rate as well (a watchable run of
+    // exact game time). Real-time frames are always paced.
+    bool paced() const { return paced_; }
+    void setPaced(bool paced) { paced_ = paced; }
     // The length of one fixed-step frame.
     double frameStep() const { return targetFrameRate_ > 0 ? 1.0 / targetFrameRate_ : 1.0 / 60; }
 
@@ -71,11 +76,14 @@ public:
 private:
     using WallClock = std::chrono::steady_clock;
     double wallSeconds() const;
+    // Sleeps until one frame length after the previous frame began.
+    void pace(double frameSeconds);
 
     ClockMode mode_ = ClockMode::FixedStep;
     WallClock::time_point start_;
     WallClock::time_point lastFrameWall_;
     bool started_ = false;
+    bool paced_ = false;
     double simulatedReal_ = 0;
 
     double time_ = 0, deltaTime_ = 0;

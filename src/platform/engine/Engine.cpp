@@ -468,6 +468,7 @@ void Engine::runFrame() {
     }
     inFrame_ = true;
     clock_.beginFrame();
+    log_->setFrame(clock_.frameCount());
     routines_.beginFrame(clock_.frameCount());
 
     runPosted();

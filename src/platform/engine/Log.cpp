@@ -61,10 +61,66 @@ Log::Log(bool toStderr) {
     if (toStderr) sinks_.push_back(std::make_shared<StderrLogSink>());
 }
 
-void Log::write(LogLevel level, std::string_view text) {
+std::optional<LogFormat> parseLogFormat(std::string_view text) {
+    LogFormat format;
+    if (text == "plain") return format;
+    while (!text.empty()) {
+        std::size_t comma = text.find(',');
+        std::string_view field = text.substr(0, comma);
+        if (field == "time")
+            format.time = true;
+        else if (field == "frame")
+            format.frame = true;
+        else if (field == "source")
+            format.source = true;
+        else
+            return std::nullopt;
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
+        if (text.empty()) return std::nullopt;  // a trailing comma
+    }
+    if (format.plain()) return std::nullopt;
+    return format;
+}
+
+void Log::setFormat(LogFormat format) {
+    std::lock_guard lock(mutex_);
+    format_ = format;
+}
+
+LogFormat Log::format() const {
+    std::lock_guard lock(mutex_);
+    return format_;
+}
+
+// Called with the lock held.
+std::string Log::fields(std::string_view source) const {
+    std::string out;
+    if (format_.time) {
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.3f ", seconds);
+        out += buf;
+    }
+    if (format_.frame) out += "#" + std::to_string(frame_.load(std::memory_order_relaxed)) + " ";
+    if (format_.source) {
+        out += source.empty() ? std::string_view("engine") : source;
+        out += ": ";
+    }
+    return out;
+}
+
+void Log::write(LogLevel level, std::string_view text, std::string_view source) {
     if (!enabled()) return;
     std::lock_guard lock(mutex_);
-    for (auto& sink : sinks_) sink->write(level, text);
+    if (format_.plain()) {
+        for (auto& sink : sinks_) sink->write(level, text);
+        return;
+    }
+    std::string line = fields(source);
+    line += text;
+    for (auto& sink : sinks_) sink->write(level, line);
 }
 
 void Log::addSink(std::shared_ptr<LogSink> sink) {

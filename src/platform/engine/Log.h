@@ -2,9 +2,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +59,20 @@ private:
     std::vector<std::string> lines_;
 };
 
+// Optional fields put before each line's text, in this order: seconds since the log was
+// made, the frame number, and where the line came from ("UpdateEnter.lua:12" for scripts,
+// "engine" for the rest). All off: the plain "[I] text".
+struct LogFormat {
+    bool time = false;
+    bool frame = false;
+    bool source = false;
+    bool plain() const { return !time && !frame && !source; }
+};
+
+// Reads "plain" or a comma-separated list of "time", "frame" and "source"; empty on anything
+// else.
+std::optional<LogFormat> parseLogFormat(std::string_view text);
+
 // One per Engine. Safe to call from any thread; lines reach every sink in one order.
 class Log {
 public:
@@ -65,7 +82,13 @@ public:
     void info(std::string_view text) { write(LogLevel::Info, text); }
     void warning(std::string_view text) { write(LogLevel::Warning, text); }
     void error(std::string_view text) { write(LogLevel::Error, text); }
-    void write(LogLevel level, std::string_view text);
+    // `source` names where the line came from, for the source field; empty means "engine".
+    void write(LogLevel level, std::string_view text, std::string_view source = {});
+
+    void setFormat(LogFormat format);
+    LogFormat format() const;
+    // The frame number the frame field shows (the engine sets it as each frame begins).
+    void setFrame(std::int64_t frame) { frame_.store(frame, std::memory_order_relaxed); }
 
     // The on/off switch: while off, every line is dropped.
     void setEnabled(bool on) { enabled_.store(on, std::memory_order_relaxed); }
@@ -80,8 +103,13 @@ public:
     std::shared_ptr<FileLogSink> toFile(const std::string& path, bool append = true);
 
 private:
+    std::string fields(std::string_view source) const;
+
     std::atomic<bool> enabled_{true};
-    std::mutex mutex_;
+    std::atomic<std::int64_t> frame_{0};
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    mutable std::mutex mutex_;
+    LogFormat format_;  // guarded by mutex_
     std::vector<std::shared_ptr<LogSink>> sinks_;
 };
 

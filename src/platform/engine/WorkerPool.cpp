@@ -5,6 +5,13 @@
 
 namespace engine {
 
+namespace {
+// The order of the work a worker thread is running, so that what it posts (progress) sorts
+// with that work. Other threads post with a fresh order.
+thread_local std::uint64_t tCurrentOrder = 0;
+thread_local bool tInWork = false;
+}  // namespace
+
 WorkerPool::WorkerPool(std::size_t threads) {
     if (threads == 0)
         threads = std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
@@ -26,7 +33,7 @@ void WorkerPool::submit(Task work, Task done) {
     bool wake;
     {
         std::lock_guard lock(mutex_);
-        queue_.emplace_back(std::move(work), std::move(done));
+        queue_.push_back({nextOrder_++, std::move(work), std::move(done)});
         ++inFlight_;
         // A busy worker looks at the queue again before it waits: waking costs the main thread
         // a system call, so it is paid only when someone is asleep.
@@ -37,20 +44,38 @@ void WorkerPool::submit(Task work, Task done) {
 
 void WorkerPool::post(Task done) {
     std::lock_guard lock(mutex_);
-    completions_.push_back(std::move(done));
+    completions_.push_back({tInWork ? tCurrentOrder : nextOrder_++, std::move(done)});
     ++inFlight_;
 }
 
+std::size_t WorkerPool::runCompletions(std::vector<Completion>& ready) {
+    for (auto& c : ready)
+        if (c.done) c.done();
+    return ready.size();
+}
+
 std::size_t WorkerPool::drainCompletions() {
-    std::vector<Task> ready;
+    std::vector<Completion> ready;
     {
         std::lock_guard lock(mutex_);
         ready.swap(completions_);
         inFlight_ -= ready.size();
     }
-    for (auto& done : ready)
-        if (done) done();
-    return ready.size();
+    return runCompletions(ready);
+}
+
+std::size_t WorkerPool::drainAllInOrder() {
+    std::vector<Completion> ready;
+    {
+        std::unique_lock lock(mutex_);
+        idleWork_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
+        ready.swap(completions_);
+        inFlight_ -= ready.size();
+    }
+    // Stable: a piece's progress reports were queued before its completion.
+    std::stable_sort(ready.begin(), ready.end(),
+                     [](const Completion& a, const Completion& b) { return a.order < b.order; });
+    return runCompletions(ready);
 }
 
 std::size_t WorkerPool::pending() const {
@@ -69,8 +94,9 @@ std::size_t WorkerPool::unfinishedWork() const {
 }
 
 void WorkerPool::run() {
+    tInWork = true;
     for (;;) {
-        std::pair<Task, Task> job;
+        Job job;
         {
             std::unique_lock lock(mutex_);
             ++idle_;
@@ -81,14 +107,18 @@ void WorkerPool::run() {
             queue_.pop_front();
             ++running_;
         }
+        tCurrentOrder = job.order;
         // Work reports its own failures through its completion; a throw must not end the thread.
         try {
-            if (job.first) job.first();
+            if (job.work) job.work();
         } catch (...) {
         }
-        std::lock_guard lock(mutex_);
-        completions_.push_back(std::move(job.second));
-        --running_;
+        {
+            std::lock_guard lock(mutex_);
+            completions_.push_back({job.order, std::move(job.done)});
+            --running_;
+        }
+        idleWork_.notify_all();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -31,6 +32,11 @@ public:
     // Main thread: runs the completions of finished work, in the order they finished. Returns
     // how many ran. Completions submitted while draining run at the next call.
     std::size_t drainCompletions();
+    // Main thread: waits until every piece of work submitted so far has finished, then runs
+    // all completions in the order the work was submitted (a piece's progress reports before
+    // its own completion), so the result does not depend on the machine's speed or on which
+    // worker finished first. Returns how many ran.
+    std::size_t drainAllInOrder();
 
     std::size_t threadCount() const { return threads_.size(); }
     // Work submitted and whose completion has not run yet.
@@ -41,12 +47,24 @@ public:
     std::size_t unfinishedWork() const;
 
 private:
+    struct Job {
+        std::uint64_t order;
+        Task work;
+        Task done;
+    };
+    struct Completion {
+        std::uint64_t order;  // that of the work it belongs to
+        Task done;
+    };
     void run();
+    std::size_t runCompletions(std::vector<Completion>& ready);
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::pair<Task, Task>> queue_;
-    std::vector<Task> completions_;
+    std::condition_variable idleWork_;  // signalled when a worker finishes a piece of work
+    std::deque<Job> queue_;
+    std::vector<Completion> completions_;
+    std::uint64_t nextOrder_ = 0;
     std::size_t inFlight_ = 0;
     std::size_t running_ = 0;
     std::size_t idle_ = 0;  // workers waiting for work: only then does a submit wake one

@@ -22,13 +22,8 @@ engine::Engine& boundEngine(lua_State* L) {
 
 void bindEngine(State& state, engine::Engine& e) {
     state.core().engine = &e;
-    state.setLog([&e](int level, std::string_view text) {
-        if (level == 0)
-            e.log().info(text);
-        else if (level == 1)
-            e.log().warning(text);
-        else
-            e.log().error(text);
+    state.setLog([&e](int level, std::string_view text, std::string_view source) {
+        e.log().write(static_cast<engine::LogLevel>(level), text, source);
     });
     Registry r = state.registry();
     registerVector2(r);

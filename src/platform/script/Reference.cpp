@@ -127,7 +127,11 @@ void throwResultKind(const char* expected) {
     throw LuaError(std::string("script callback result: ") + expected + " expected");
 }
 
-void reportError(std::string_view text) {
+void reportError(lua_State* L, std::string_view text) {
+    if (StateCore* core = L ? StateCore::of(L) : nullptr; core && core->log) {
+        core->error(text);
+        return;
+    }
     std::fprintf(stderr, "[E] %.*s\n", static_cast<int>(text.size()), text.data());
 }
 

@@ -99,8 +99,8 @@ public:
 [[noreturn]] void throwResultKind(const char* expected);
 // Pops the error message and the handler below it, then throws LuaError with the message.
 [[noreturn]] void throwCallError(lua_State* L);
-// Logs through the State's log (error level), or stderr without one.
-void reportError(std::string_view text);
+// Logs through the State's log of `L` (error level), or stderr without a state or a log.
+void reportError(lua_State* L, std::string_view text);
 
 // The Lua kind a C++ result type is read from, for error texts.
 template <class T>
@@ -165,7 +165,7 @@ bool FunctionRef::tryInvoke(A&&... args) const noexcept {
         invoke<void>(std::forward<A>(args)...);
         return true;
     } catch (const std::exception& e) {
-        reportError(e.what());
+        reportError(state(), e.what());
         return false;
     }
 }

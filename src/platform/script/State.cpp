@@ -1,8 +1,10 @@
 // The Lua state: creation, libraries, start-up, running chunks, look-ups and releases.
 #include "platform/script/State.h"
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "platform/script/Delegate.h"
 #include "platform/script/Int64.h"
@@ -27,6 +29,10 @@ void* allocThunk(void* ud, void* ptr, size_t osize, size_t nsize) {
 int traceback(lua_State* L) {
     StateCore* core = StateCore::of(L);
     if (core->onScriptError) core->onScriptError(L, core->debugData);
+    // An error that already carries a trace is one counted further in, passed on through a
+    // native call; error objects are counted as they are.
+    const char* text = lua_tostring(L, 1);
+    if (!text || !std::strstr(text, "\nstack traceback:")) ++core->scriptErrors;
     if (!lua_isstring(L, 1)) return 1;  // error objects pass through untouched
     lua_getglobal(L, "debug");
     if (!lua_istable(L, -1)) {
@@ -78,6 +84,52 @@ int loadModule(lua_State* L) {
     return 1;
 }
 
+// Where the calling script is, "Game.lua:12" (the chunk's short name), or empty.
+std::string callerPosition(lua_State* L) {
+    lua_Debug ar;
+    if (!lua_getstack(L, 1, &ar) || !lua_getinfo(L, "Sl", &ar) || ar.currentline < 0) return {};
+    return std::string(ar.short_src) + ":" + std::to_string(ar.currentline);
+}
+
+// print(...): as Lua's own (tostring of each argument, tabs between), but a line of the
+// State's log at information level, so it keeps its place among the other lines and follows
+// the log's switches and files.
+int printFn(lua_State* L) {
+    const int n = lua_gettop(L);
+    luaL_checkstack(L, 2 * n + 2, "too many arguments to 'print'");
+    // The pieces stay Lua values until the line is whole: a failing __tostring unwinds nothing
+    // of ours.
+    lua_getglobal(L, "tostring");
+    const int tostringAt = lua_gettop(L);
+    int pieces = 0;
+    for (int i = 1; i <= n; ++i) {
+        if (i > 1) {
+            lua_pushliteral(L, "\t");
+            ++pieces;
+        }
+        lua_pushvalue(L, tostringAt);
+        lua_pushvalue(L, i);
+        lua_call(L, 1, 1);
+        if (!lua_isstring(L, -1))
+            return luaL_error(L, "'tostring' must return a string to 'print'");
+        ++pieces;
+    }
+    if (pieces == 0)
+        lua_pushliteral(L, "");
+    else
+        lua_concat(L, pieces);
+    std::size_t len = 0;
+    const char* text = lua_tolstring(L, -1, &len);
+    StateCore* core = StateCore::of(L);
+    if (core->log) {
+        core->info(std::string_view(text, len), callerPosition(L));
+    } else {
+        std::fwrite(text, 1, len, stdout);
+        std::fputc('\n', stdout);
+    }
+    return 0;
+}
+
 // Tavrin.ReportError(text): the State's log at error level (used by the start-up scripts).
 int reportErrorFn(lua_State* L) {
     std::size_t n = 0;
@@ -102,6 +154,7 @@ State::State(Options options) : options_(std::move(options)), core_(std::make_un
     waits_ = std::make_unique<WaitScheduler>(*this);
     // The standard libraries first: native libraries and registrations may rely on them.
     luaL_openlibs(L_);
+    lua_register(L_, "print", &printFn);
     lua_pushcfunction(L_, &traceback);
     core_->releases->tracebackRef = luaL_ref(L_, LUA_REGISTRYINDEX);
     installIndexFactory(L_, *core_);

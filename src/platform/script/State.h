@@ -113,8 +113,20 @@ public:
     }
 
     // Where the layer's messages go (missed look-ups, errors of resumed threads...).
+    // Lua's print writes there too, at information level, with the printing script's position
+    // as the source (without a log it writes to standard output).
     void setLog(std::function<void(int level, std::string_view text)> log) {
+        core_->log = [log = std::move(log)](int level, std::string_view text, std::string_view) {
+            log(level, text);
+        };
+    }
+    void setLog(
+        std::function<void(int level, std::string_view text, std::string_view source)> log) {
         core_->log = std::move(log);
+    }
+    // Script errors so far (StateCore::scriptErrors).
+    std::uint64_t scriptErrors() const {
+        return core_->scriptErrors;
     }
 
     // The component whose routines run the script-side waits (the script host component).

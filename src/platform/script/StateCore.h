@@ -55,8 +55,12 @@ struct StateCore {
     engine::Engine* engine = nullptr;                        // set by bindEngine
     std::unordered_map<const void*, ClassRuntime*> byTable;  // class table -> runtime
     std::unordered_map<std::string, ClassRuntime*> byName;   // full name -> runtime
-    std::function<void(int level, std::string_view)> log;    // 0 info, 1 warning, 2 error
-    Catalog catalog;                                         // every registration's names and docs
+    // 0 info, 1 warning, 2 error; `source` is a script position ("Game.lua:12") or empty.
+    std::function<void(int level, std::string_view text, std::string_view source)> log;
+    // Script errors that reached the layer: failed protected calls (counted once however many
+    // calls they unwind through) and failed resumes of waiting threads.
+    std::uint64_t scriptErrors = 0;
+    Catalog catalog;  // every registration's names and docs
     // A debugger's view of the layer: a script error about to be reported while the failing
     // frames are still on `L`'s stack, and a thread the layer resumes (`before` true) or that
     // came back (false). Unset, they cost one test.
@@ -79,14 +83,14 @@ struct StateCore {
     }
     // The runtime of `cls`, or of its nearest registered base; nullptr when none is registered.
     ClassRuntime* nearestRuntime(const ClassInfo* cls) const;
-    void info(std::string_view text) const {
-        if (log) log(0, text);
+    void info(std::string_view text, std::string_view source = {}) const {
+        if (log) log(0, text, source);
     }
     void warning(std::string_view text) const {
-        if (log) log(1, text);
+        if (log) log(1, text, {});
     }
     void error(std::string_view text) const {
-        if (log) log(2, text);
+        if (log) log(2, text, {});
     }
 };
 

@@ -77,6 +77,8 @@ void WaitScheduler::resume(Token& token) {
         if (core.onScriptError) core.onScriptError(co, core.debugData);
         // The thread's own stack trace, taken before anything unwinds it further.
         std::string message = lua_tostring(co, -1) ? lua_tostring(co, -1) : "error in coroutine";
+        // As the message handler counts: once, where no trace shows it was counted deeper in.
+        if (message.find("\nstack traceback:") == std::string::npos) ++core.scriptErrors;
         lua_getglobal(L, "debug");
         lua_getfield(L, -1, "traceback");
         lua_remove(L, -2);

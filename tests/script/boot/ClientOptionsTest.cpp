@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "ClientRun.h"
 
@@ -16,10 +17,26 @@ TEST(ClientOptions, HelpDocumentsEveryOption) {
     ClientTree tree;
     ClientResult r = runClient({"--help"}, tree.root());
     EXPECT_EQ(r.status, 0);
-    for (const char* option :
-         {"--data-dir", "--persistent-dir", "--cache-dir", "--platform", "--frames", "--seconds",
-          "--fixed-step", "--realtime", "--log-file", "--quiet", "--help", "--version",
-          "linux-editor", "windows-player", "Engine.Quit"})
+    for (const char* option : {"--data-dir",
+                               "--persistent-dir",
+                               "--cache-dir",
+                               "--platform",
+                               "--frames",
+                               "--seconds",
+                               "--fixed-step",
+                               "--realtime",
+                               "--paced",
+                               "--log-file",
+                               "--log-format",
+                               "--quiet",
+                               "--fail-on-script-error",
+                               "--help",
+                               "--version",
+                               "linux-editor",
+                               "windows-player",
+                               "Engine.Quit",
+                               "wall-clock seconds",
+                               "seconds of game time"})
         EXPECT_THAT(r.out, HasSubstr(option));
 }
 
@@ -36,6 +53,8 @@ TEST(ClientOptions, BadOptionsAndDirectoriesGiveOneLineAndStatusTwo) {
         {"--data-dir", data, "--frames", "many"},
         {"--data-dir", data, "--seconds", "-2"},
         {"--data-dir", data, "--fixed-step", "--realtime"},
+        {"--data-dir", data, "--paced"},
+        {"--data-dir", data, "--log-format", "time,colour"},
         {"--data-dir", data, "--persistent-dir", file + "/sub"},
         {"--data-dir", data, "--cache-dir", file},
         {"--data-dir", data, "--crash-reporter-id", "xyz"},
@@ -50,6 +69,13 @@ TEST(ClientOptions, BadOptionsAndDirectoriesGiveOneLineAndStatusTwo) {
     }
 }
 
+std::vector<std::string> fileLines(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 TEST(ClientOptions, FrameLimitEndsARunWithStatusZeroAndTheLogGoesToItsFile) {
     ClientTree tree;
     tree.script("UpdateEnter.lua", R"(
@@ -60,9 +86,17 @@ return { FirstInit = function() end }
     ClientResult r =
         tree.run("linux-editor", {"--frames", "3", "--quiet", "--log-file", log.string()});
     EXPECT_EQ(r.status, 0);
+    // Quiet: nothing on stderr, and printing is logging, so nothing on stdout either.
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.outLines().size(), 3u) << r.out;
-    EXPECT_TRUE(std::filesystem::exists(log));
+    EXPECT_EQ(r.out, "");
+    // The file has the printed lines in their place, with the printing script's position.
+    const auto lines = fileLines(log);
+    std::vector<std::string> printed;
+    for (const auto& l : lines)
+        if (l.rfind("[I] UpdateEnter.lua:2: ", 0) == 0) printed.push_back(l.substr(23));
+    EXPECT_EQ(printed, (std::vector<std::string>{"1", "2", "3"}));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "[I] engine: run ended: 0 script errors");
     ClientResult v = runClient({"--version"}, tree.root());
     EXPECT_EQ(v.status, 0);
     EXPECT_THAT(v.out, HasSubstr("tavrin-client "));
@@ -80,7 +114,7 @@ LateUpdateBeat:Add(function()
 end)
 return { FirstInit = function() end }
 )");
-    ClientResult fixed = tree.run("linux-editor", {"--seconds", "1", "--quiet"});
+    ClientResult fixed = tree.run("linux-editor", {"--seconds", "1", "--fixed-step"});
     EXPECT_EQ(fixed.status, 0) << fixed.err;
     ASSERT_EQ(fixed.outLines().size(), 1u) << fixed.out;
     const std::string line = fixed.outLines()[0];

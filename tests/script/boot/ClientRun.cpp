@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -75,6 +76,33 @@ ClientResult spawnProgram(const std::string& program, const std::vector<std::str
     return r;
 }
 
+bool has(const std::vector<std::string>& args, const char* option) {
+    return std::find(args.begin(), args.end(), option) != args.end();
+}
+
+// The runs log with "--log-format source": a line a script printed names its script position,
+// every other line "engine". Printed lines move to `out` (after what went to stdout); the
+// others stay in `err` as the plain format writes them.
+void splitPrinted(ClientResult& r) {
+    std::string err, printed;
+    for (const std::string& line : splitLines(r.err)) {
+        const bool logged = line.size() > 4 && line[0] == '[' && line.compare(2, 2, "] ") == 0;
+        if (!logged) {
+            err += line + "\n";
+            continue;
+        }
+        std::string rest = line.substr(4);
+        if (rest.rfind("engine: ", 0) == 0) {
+            err += line.substr(0, 4) + rest.substr(8) + "\n";
+            continue;
+        }
+        std::size_t cut = rest.find(": ");
+        printed += (cut == std::string::npos ? rest : rest.substr(cut + 2)) + "\n";
+    }
+    r.err = err;
+    r.out += printed;
+}
+
 }  // namespace
 
 std::vector<std::string> ClientResult::outLines() const {
@@ -117,8 +145,14 @@ ClientResult ClientTree::run(const std::string& platform, const std::vector<std:
                                  "--persistent-dir", (root_ / "persistent").string(),
                                  "--cache-dir",      (root_ / "cache").string(),
                                  "--platform",       platform};
+    // Script tests count frames and game time: exact game time unless a test picks a mode.
+    if (!has(args, "--realtime") && !has(args, "--fixed-step")) all.push_back("--fixed-step");
+    all.insert(all.end(), {"--log-format", "source"});
     all.insert(all.end(), args.begin(), args.end());
-    return spawnProgram(TAVRIN_CLIENT_BINARY, all, env, cwd.empty() ? root_ : cwd, root_ / "run");
+    ClientResult r =
+        spawnProgram(TAVRIN_CLIENT_BINARY, all, env, cwd.empty() ? root_ : cwd, root_ / "run");
+    splitPrinted(r);
+    return r;
 }
 
 ClientResult runProgram(const std::string& program, const std::vector<std::string>& args,

@@ -10,8 +10,8 @@ namespace boot_test {
 
 struct ClientResult {
     int status = -1;
-    std::string out;  // what scripts print
-    std::string err;  // the log lines and errors
+    std::string out;  // what went to stdout, then (ClientTree runs) the lines scripts printed
+    std::string err;  // the log lines and errors (ClientTree runs: without the printed lines)
     std::vector<std::string> outLines() const;
     std::vector<std::string> errLines() const;
     // Log lines equal to `line`.
@@ -36,7 +36,8 @@ public:
     void file(const std::filesystem::path& path, const std::string& text) const;
 
     // Runs the client with the tree's directories, `platform` and `args`, in `cwd` (the tree's
-    // root when empty), with extra environment assignments such as "TZ=UTC0".
+    // root when empty), with extra environment assignments such as "TZ=UTC0". Runs in fixed-step
+    // mode unless `args` name a mode; printed lines are told apart by the log's source field.
     ClientResult run(const std::string& platform, const std::vector<std::string>& args = {},
                      const std::vector<std::string>& env = {},
                      const std::filesystem::path& cwd = {}) const;

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "AssetTestUtil.h"
 #include "platform/engine/Routine.h"
@@ -114,8 +116,10 @@ TEST(AssetAsync, RoutinesAwaitBundleAndAssetLoads) {
     EXPECT_NE(std::string::npos, missing.error.find("none.bundle")) << missing.error;
 }
 
-TEST(AssetAsync, ManyLoadsInFlightNeverBlockTheFrameLoop) {
+TEST(AssetAsync, ManyLoadsInFlightNeverBlockTheFrameLoopInRealTime) {
     AssetEngine e;
+    // Fixed-step frames wait for the work instead (the test below).
+    e.engine.clock().setMode(ClockMode::RealTime);
     TempDir dir;
     const int kBundles = 40;
     for (int i = 0; i < kBundles; ++i) {
@@ -148,6 +152,47 @@ TEST(AssetAsync, ManyLoadsInFlightNeverBlockTheFrameLoop) {
     EXPECT_EQ(std::size_t(kBundles), e.assets().bundles().size());
     // The gate's own tasks count as pending until their (empty) completions are drained.
     EXPECT_TRUE(runUntil(e.engine, [&] { return e.assets().pendingOperations() == 0; }));
+}
+
+TEST(AssetAsync, FixedStepFramesHandOverWorkOfTheFrameBeforeHoweverSlowItIs) {
+    AssetEngine e;
+    ASSERT_EQ(ClockMode::FixedStep, e.engine.clock().mode());
+    TempDir dir;
+    for (int i = 0; i < 6; ++i) {
+        BundleBuilder b;
+        b.addText("n.txt", std::to_string(i));
+        std::string error;
+        ASSERT_TRUE(b.writeFile(dir.file(std::to_string(i)), error)) << error;
+    }
+    e.engine.runFrame();
+    std::vector<std::shared_ptr<BundleLoadOperation>> ops;
+    double waited = 0;
+    {
+        auto gate = std::make_unique<WorkerGate>(e.assets().workers());
+        for (int i = 0; i < 6; ++i)
+            ops.push_back(e.assets().loadFromFileAsync(dir.file(std::to_string(i))));
+        // The workers are held for a while; the next frame waits for them.
+        std::thread opener([&gate] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            gate->release();
+        });
+        const auto start = std::chrono::steady_clock::now();
+        e.engine.runFrame();
+        waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        opener.join();
+    }
+    EXPECT_GE(waited, 0.1);
+    std::vector<std::string> names;
+    for (const auto& op : ops) {
+        ASSERT_TRUE(op->isDone());
+        ASSERT_NE(nullptr, op->bundle()) << op->error();
+        names.push_back(op->bundle()->name());
+    }
+    // Opened in the order asked for, whichever worker was first.
+    std::vector<std::string> bundles;
+    for (AssetBundle* b : e.assets().bundles()) bundles.push_back(b->name());
+    EXPECT_EQ(names, bundles);
+    EXPECT_EQ((std::vector<std::string>{"0", "1", "2", "3", "4", "5"}), bundles);
 }
 
 TEST(AssetAsync, ResultsAreHandedOverOnlyInTheFrameLoop) {

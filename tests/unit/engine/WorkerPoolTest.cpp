@@ -5,7 +5,9 @@
 #include <chrono>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/engine/WorkerPool.h"
 
@@ -43,6 +45,29 @@ TEST(WorkerPool, WorkRunsOnWorkersAndCompletionsOnTheDrainingThread) {
     EXPECT_EQ(50, completed);
     EXPECT_EQ(0u, pool.pending());
     EXPECT_EQ(0u, workers.count(self));
+}
+
+TEST(WorkerPool, DrainingAllWaitsForTheWorkAndKeepsTheOrderItWasSubmittedIn) {
+    WorkerPool pool(4);
+    std::vector<std::string> order;
+    // The first pieces are the slowest: they finish last but are handed over first, each after
+    // the progress it posted.
+    for (int i = 0; i < 8; ++i)
+        pool.submit(
+            [&pool, &order, i] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5 * (8 - i)));
+                pool.post([&order, i] { order.push_back("progress " + std::to_string(i)); });
+            },
+            [&order, i] { order.push_back("done " + std::to_string(i)); });
+    const std::size_t ran = pool.drainAllInOrder();
+    EXPECT_EQ(16u, ran);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 8; ++i) {
+        expected.push_back("progress " + std::to_string(i));
+        expected.push_back("done " + std::to_string(i));
+    }
+    EXPECT_EQ(expected, order);
+    EXPECT_EQ(0u, pool.pending());
 }
 
 TEST(WorkerPool, ThrowingWorkStillCompletes) {
