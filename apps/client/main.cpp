@@ -146,6 +146,8 @@ int main(int argc, char** argv) {
     app.add_flag("--fail-on-script-error", config.failOnScriptError,
                  "Exit with status 3 when any script error was logged (callbacks included); the "
                  "last log line says how many there were either way");
+    app.add_option("--default-font", config.defaultFont,
+                   "Font file for labels that name no font (default: the set-up's CJK font)");
     app.add_flag("--version", version, "Print the version and exit");
 
     try {

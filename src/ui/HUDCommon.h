@@ -5,10 +5,16 @@
 #include <cmath>
 #include <vector>
 
+#include <string>
+
 #include "platform/engine/AnimationCurve.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Vector3.h"
+#include "platform/gui/Bounds.h"
+#include "platform/gui/Widget.h"
 
 namespace ui::hud {
 
@@ -52,6 +58,61 @@ void stackEntries(std::vector<Entry>& live, ObjectOf objectOf, XOf xOf, StepOf s
         t->setLocalPosition({xOf(e), y, 0.0f});
         y += roundHalfEven(stepOf(e));
     }
+}
+
+// Takes an entry for a kind that copies a template (entries with a `sprite` widget): a new
+// copy of `tpl` under the template's parent, named by `counter`, when none is recycled (`fill`
+// finds the kind's children in the copy), else the most recently recycled one at the next
+// free depth. Either way it is shown at scale 0 with `time` = game time now.
+template <class Entry, class Fill>
+Entry& takeCopy(engine::Component& owner, std::vector<Entry>& live, std::vector<Entry>& unused,
+                engine::SceneObject& tpl, int& counter, Fill fill) {
+    if (unused.empty()) {
+        engine::SceneObject& copy = owner.engine().instantiate(tpl, tpl.transform().parent());
+        copy.transform().setLocalScale(engine::Vector3::one());
+        Entry e;
+        e.sprite = copy.getComponent<gui::Widget>();
+        fill(e, copy);
+        copy.setName(std::to_string(counter));
+        live.push_back(std::move(e));
+        ++counter;
+    } else {
+        live.push_back(std::move(unused.back()));
+        unused.pop_back();
+        if (gui::Widget* w = live.back().sprite.get())
+            w->setDepth(gui::nextDepth(owner.sceneObject()));
+    }
+    Entry& e = live.back();
+    if (gui::Widget* w = e.sprite.get()) {
+        w->sceneObject().setActive(true);
+        w->transform().setLocalScale(engine::Vector3::zero());
+    }
+    e.time = gameTime(owner);
+    return e;
+}
+
+// Moves live[i] to the end of `unused` and hides `object`.
+template <class Entry>
+void recycleAt(std::vector<Entry>& live, std::vector<Entry>& unused, std::size_t i,
+               engine::SceneObject& object) {
+    object.setActive(false);
+    unused.push_back(std::move(live[i]));
+    live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+// One frame of an entry's curves at curve time t: rise `offset` = offsetCurve(t) × rise,
+// opacity, and a scale of at least 0.001 at sTime; writes the entry's scratch vectors.
+template <class Entry>
+void animate(Entry& e, gui::Widget& w, engine::Transform& tr, float x, float rise,
+             const engine::AnimationCurve& alpha, const engine::AnimationCurve& scale, float t,
+             float sTime) {
+    e.offset = rise;
+    e.tempPos = {x, rise, 0.0f};
+    tr.setLocalPosition(e.tempPos);
+    w.setAlpha(alpha.evaluate(t));
+    const float s = scaleValue(scale, sTime);
+    e.tempRot = {s, s, s};
+    tr.setLocalScale(e.tempRot);
 }
 
 }  // namespace ui::hud

@@ -14,30 +14,7 @@ void HUDObject::start() {
 }
 
 HUDObject::Entry& HUDObject::Create() {
-    if (mUnused.empty()) {
-        engine::SceneObject& tpl = *obj;
-        engine::SceneObject& copy = engine().instantiate(tpl, tpl.transform().parent());
-        copy.transform().setLocalScale(engine::Vector3::one());
-        Entry e;
-        e.sprite = engine::Ref<gui::Widget>(copy.getComponent<gui::Widget>());
-        copy.setName(std::to_string(counter));
-        mList.push_back(std::move(e));
-        ++counter;
-    } else {
-        mList.push_back(std::move(mUnused.back()));
-        mUnused.pop_back();
-        if (gui::Widget* w = mList.back().sprite.get()) {
-            w->setDepth(gui::nextDepth(sceneObject()));
-            w->sceneObject().setActive(true);
-        }
-    }
-    Entry& e = mList.back();
-    if (gui::Widget* w = e.sprite.get()) {
-        w->sceneObject().setActive(true);
-        w->transform().setLocalScale(engine::Vector3::zero());
-    }
-    e.time = hud::gameTime(*this);
-    return e;
+    return hud::takeCopy(*this, mList, mUnused, *obj, counter, [](Entry&, engine::SceneObject&) {});
 }
 
 void HUDObject::Add() {
@@ -58,18 +35,11 @@ void HUDObject::update() {
         gui::Widget* w = e.sprite.get();
         if (!w) continue;
         const float t = now - e.time;
-        e.offset = offsetCurve.evaluate(t) * float(postionYMax);
-        e.tempPos = {0.0f, e.offset, 0.0f};
-        w->transform().setLocalPosition(e.tempPos);
-        w->setAlpha(alphaCurve.evaluate(t));
-        const float s = hud::scaleValue(scaleCurve, t);
-        e.tempRot = {s, s, s};
-        w->transform().setLocalScale(e.tempRot);
+        hud::animate(e, *w, w->transform(), 0.0f, offsetCurve.evaluate(t) * float(postionYMax),
+                     alphaCurve, scaleCurve, t, t);
         if (t > stayMax) {
             e.active = false;
-            w->sceneObject().setActive(false);
-            mUnused.push_back(std::move(e));
-            mList.erase(mList.begin() + static_cast<std::ptrdiff_t>(i));
+            hud::recycleAt(mList, mUnused, i, w->sceneObject());
         } else if (!w->enabled()) {
             w->setEnabled(true);
         }

@@ -21,35 +21,13 @@ void HUDText2::start() {
 }
 
 HUDText2::Entry& HUDText2::Create() {
-    if (mUnused.empty()) {
-        engine::SceneObject& tpl = *hp2;
-        engine::SceneObject& copy = engine().instantiate(tpl, tpl.transform().parent());
-        copy.transform().setLocalScale(engine::Vector3::one());
-        Entry e;
-        e.sprite = engine::Ref<gui::Widget>(copy.getComponent<gui::Widget>());
-        e.hp1 = engine::Ref<gui::Label>(labelOf(copy, "Hp1"));
-        e.hp21 = engine::Ref<gui::Label>(labelOf(copy, "Hp21"));
-        e.hp22 = engine::Ref<gui::Label>(labelOf(copy, "Hp22"));
-        copy.setName(std::to_string(counter));
-        mList.push_back(std::move(e));
-        ++counter;
-    } else {
-        mList.push_back(std::move(mUnused.back()));
-        mUnused.pop_back();
-        Entry& e = mList.back();
-        if (e.sprite) {
-            e.sprite->setDepth(gui::nextDepth(sceneObject()));
-            e.sprite->sceneObject().setActive(true);
-        }
-    }
-    Entry& e = mList.back();
-    if (e.sprite) {
-        e.sprite->sceneObject().setActive(true);
-        e.sprite->transform().setLocalScale(engine::Vector3::zero());
-    }
-    e.time = hud::gameTime(*this);
-    const int n = static_cast<int>(positionXMaxs.size());
-    e.randomSize = engine().random().rangeInt(0, n);
+    Entry& e = hud::takeCopy(*this, mList, mUnused, *hp2, counter,
+                             [](Entry& en, engine::SceneObject& copy) {
+                                 en.hp1 = labelOf(copy, "Hp1");
+                                 en.hp21 = labelOf(copy, "Hp21");
+                                 en.hp22 = labelOf(copy, "Hp22");
+                             });
+    e.randomSize = engine().random().rangeInt(0, static_cast<int>(positionXMaxs.size()));
     return e;
 }
 
@@ -74,20 +52,14 @@ void HUDText2::update() {
         Entry& e = mList[i];
         if (!e.sprite) continue;
         const float t = (now - e.time) / e.stay;
-        e.offset = offsetCurve.evaluate(t) * float(hud::amplitudeAt(positionYMaxs, e.randomSize));
         e.curX = horizontalCurve.evaluate(t) * float(hud::amplitudeAt(positionXMaxs, e.randomSize));
-        e.tempPos = {e.curX, e.offset, 0.0f};
-        engine::Transform& tr = e.sprite->transform();
-        tr.setLocalPosition(e.tempPos);
-        e.sprite->setAlpha(alphaCurve.evaluate(t));
-        const float s = hud::scaleValue(scaleCurve, t);
-        e.tempRot = {s, s, s};
-        tr.setLocalScale(e.tempRot);
+        const float rise =
+            offsetCurve.evaluate(t) * float(hud::amplitudeAt(positionYMaxs, e.randomSize));
+        hud::animate(e, *e.sprite, e.sprite->transform(), e.curX, rise, alphaCurve, scaleCurve, t,
+                     t);
         if (now - e.time > e.stay) {
             e.active = false;
-            e.sprite->sceneObject().setActive(false);
-            mUnused.push_back(std::move(e));
-            mList.erase(mList.begin() + static_cast<std::ptrdiff_t>(i));
+            hud::recycleAt(mList, mUnused, i, e.sprite->sceneObject());
         } else if (!e.sprite->enabled()) {
             e.sprite->setEnabled(true);
         }
