@@ -25,6 +25,7 @@
 #include "platform/natives/DesktopNatives.h"
 #include "platform/render/DesktopWindow.h"
 #include "platform/render/FrameCapture.h"
+#include "platform/render/RenderFields.h"
 #include "platform/text/TextSystem.h"
 #include "platform/tween/TweenManager.h"
 #include "resources/ResMgrSettings.h"
@@ -49,6 +50,7 @@ void setUp(engine::Engine& e, const ClientConfig& config) {
     e.clock().setPaced(config.paced);
     gui::registerFields(e.fields());
     ui::registerFields(e.fields());
+    render::registerFields(e.fields());
 }
 
 // Runs what is left of the frame or time budget after the first frame. Without a limit, runs

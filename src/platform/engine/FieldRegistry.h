@@ -158,6 +158,21 @@ public:
         return *this;
     }
 
+    // A value reached through functions whose setter may refuse a value (returns false): a
+    // prefab's bad value is then reported instead of stored.
+    template <class M>
+    Builder& checkedProperty(std::string name, std::function<M(const T&)> get,
+                             std::function<bool(T&, M)> set) {
+        property<M>(name, std::move(get));
+        for (auto& f : type_.fields)
+            if (f.name == name)
+                f.set = [set](Component& c, const FieldValue& v) {
+                    auto m = fromFieldValue<M>(v);
+                    return m && set(static_cast<T&>(c), std::move(*m));
+                };
+        return *this;
+    }
+
     const ComponentType& type() const { return type_; }
 
 private:

@@ -80,4 +80,28 @@ std::shared_ptr<const Mesh> Mesh::sphere(int rings, int segments) {
     return m;
 }
 
+namespace {
+struct Shape {
+    std::string_view name;
+    std::shared_ptr<const Mesh> mesh;
+};
+const Shape (&shapes())[3] {
+    static const Shape kShapes[3] = {
+        {"quad", Mesh::quad()}, {"box", Mesh::box()}, {"sphere", Mesh::sphere()}};
+    return kShapes;
+}
+}  // namespace
+
+std::shared_ptr<const Mesh> Mesh::shape(std::string_view name) {
+    for (const Shape& s : shapes())
+        if (s.name == name) return s.mesh;
+    return nullptr;
+}
+
+std::string_view Mesh::shapeName(const Mesh* mesh) {
+    for (const Shape& s : shapes())
+        if (mesh && s.mesh.get() == mesh) return s.name;
+    return {};
+}
+
 }  // namespace render

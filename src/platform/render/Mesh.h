@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Color.h"
@@ -23,6 +24,10 @@ struct Mesh {
     static std::shared_ptr<const Mesh> box();
     // A sphere of diameter 1 made of `rings` latitude bands and `segments` longitude ones.
     static std::shared_ptr<const Mesh> sphere(int rings = 12, int segments = 24);
+    // The shared mesh of a simple shape by name ("quad", "box", "sphere"), nullptr for another
+    // name; and the name of a shared shape mesh ("" for any other mesh).
+    static std::shared_ptr<const Mesh> shape(std::string_view name);
+    static std::string_view shapeName(const Mesh* mesh);
     // Copies of a box whose six faces carry the given colours (+x, -x, +y, -y, +z, -z).
     static std::shared_ptr<Mesh> coloredBox(const engine::Color32 (&faces)[6]);
 };

@@ -127,15 +127,11 @@ void setRendererMaterial(Renderer& r, engine::Material* m) {
 }
 
 void setMesh(MeshRenderer& r, const std::string& shape) {
-    if (shape == "quad")
-        r.mesh = Mesh::quad();
-    else if (shape == "box")
-        r.mesh = Mesh::box();
-    else if (shape == "sphere")
-        r.mesh = Mesh::sphere();
-    else
+    std::shared_ptr<const Mesh> m = Mesh::shape(shape);
+    if (!m)
         throw std::invalid_argument("SetMesh: the shape is quad, box or sphere, not '" + shape +
                                     "'");
+    r.mesh = std::move(m);
 }
 
 }  // namespace

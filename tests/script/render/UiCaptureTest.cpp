@@ -1,11 +1,11 @@
 // The UI drawn through the renderer by the real client: a head-up display from a prefab packed
-// by tavrin-pack, put under the UI root by a script and captured with --capture.
+// by tavrin-pack, put under the UI root by a script and captured with --capture, then over a
+// camera and a box declared by another packed prefab.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "Captures.h"
 #include "ClientRun.h"
 #include "platform/engine/Image.h"
 #include "unit/render/RenderTestSupport.h"
@@ -15,15 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using boot_test::ClientResult;
 using boot_test::ClientTree;
-
-engine::Image readPng(const fs::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
-    std::string error;
-    auto im = engine::Image::decodePng(bytes.data(), bytes.size(), error);
-    EXPECT_TRUE(im) << path << ": " << error;
-    return im ? *im : engine::Image();
-}
+using boot_test::readPng;
 
 // The 160x90 pixels around the middle of a 1280x720 capture (one UI unit is one pixel there).
 engine::Image middle(const engine::Image& im) {
@@ -34,7 +26,7 @@ engine::Image middle(const engine::Image& im) {
     return out;
 }
 
-TEST(UiCapture, APackedHudIsDrawnOverTheScene) {
+TEST(UiCapture, APackedHudIsDrawnOverAPackedScene) {
     ClientTree tree;
     const fs::path src = fs::path(TAVRIN_SOURCE_DIR) / "tests/script/render/hud";
     ClientResult pack =
@@ -55,11 +47,14 @@ TEST(UiCapture, APackedHudIsDrawnOverTheScene) {
     EXPECT_EQ(alone.at(2, 2)[0], 0);
     EXPECT_EQ(alone.at(2, 2)[3], 255);
     rendertest::expectGolden(middle(alone), "ui_hud_capture");
-    // Over a scene camera: its background stays around the UI, the opaque widgets are the same.
+    // Over a prefab's camera and box: the camera's background stays around the UI, the box
+    // (unlit, its colour) is at its side, the opaque widgets are the same.
+    EXPECT_EQ(r.outLines(), std::vector<std::string>{"camera true 2.0 2"}) << r.err;
     const engine::Image over = readPng(dir / "frame-5.png");
     ASSERT_EQ(over.width, 1280u);
-    EXPECT_EQ(over.at(2, 2)[0], 128);
-    EXPECT_EQ(over.at(2, 2)[1], 64);
+    const std::uint8_t background[4] = {128, 64, 0, 255}, box[4] = {230, 128, 51, 255};
+    EXPECT_TRUE(std::equal(background, background + 4, over.at(2, 2)));
+    EXPECT_TRUE(std::equal(box, box + 4, over.at(100, 360)));
     for (auto [x, y] : {std::pair<std::uint32_t, std::uint32_t>{640, 360}, {690, 375}})
         EXPECT_TRUE(std::equal(alone.at(x, y), alone.at(x, y) + 4, over.at(x, y))) << x << "," << y;
 }

@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "Captures.h"
 #include "ClientRun.h"
 #include "platform/engine/Image.h"
 
@@ -14,6 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using boot_test::ClientResult;
 using boot_test::ClientTree;
+using boot_test::readPng;
 
 // A camera over a turned box, made by the update entry script.
 constexpr const char* kScene = R"(
@@ -31,15 +31,6 @@ r.color = Color.New(0.9, 0.5, 0.2, 1)
 box.transform.eulerAngles = Vector3.New(30, 45, 0)
 return { FirstInit = function() end }
 )";
-
-engine::Image readPng(const fs::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
-    std::string error;
-    auto im = engine::Image::decodePng(bytes.data(), bytes.size(), error);
-    EXPECT_TRUE(im) << path << ": " << error;
-    return im ? *im : engine::Image();
-}
 
 std::vector<std::string> captureArgs(const fs::path& dir) {
     return {"--capture", dir.string(), "--capture-at", "2,3", "--frames", "4", "--fixed-step"};
