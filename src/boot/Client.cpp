@@ -170,13 +170,13 @@ RunEnd runSession(const ClientConfig& config) {
 
     Main* boot = nullptr;
     e.scenes().registerScene(kFirstScene, [&](engine::Engine& eng, engine::Scene&) {
-        engine::SceneObject& uiRoot = gui::createUiRoot(eng);
+        engine::SceneObject& screenRoot = gui::createUiRoot(eng);
         text::TextSystem& texts = text::TextSystem::of(eng);
         if (!config.defaultFont.empty()) {
             texts.fonts().setDefaultFontPath(config.defaultFont);
             if (!texts.fonts().defaultFont()) eng.log().warning(texts.fonts().lastError());
         }
-        texts.attach(*uiRoot.getComponent<gui::Root>());
+        texts.attach(*screenRoot.getComponent<gui::Root>());
         boot = &eng.createObject("Main").addComponent<Main>();
         boot->services.crashReporter = &crashReporter;
         boot->services.crashReporterAppId = config.crashReporterAppId;
