@@ -9,6 +9,8 @@
 
 #include "boot/Client.h"
 #include "boot/ClientConfig.h"
+#include "boot/ScriptApiDump.h"
+#include "platform/engine/InstallLayout.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Version.h"
 
@@ -146,6 +148,10 @@ int main(int argc, char** argv) {
     app.add_flag("--fail-on-script-error", config.failOnScriptError,
                  "Exit with status 3 when any script error was logged (callbacks included); the "
                  "last log line says how many there were either way");
+    std::string dumpApi;
+    app.add_option("--dump-api", dumpApi,
+                   "Write the script API reference into DIR and exit: tavrin-api.lua (annotations "
+                   "for editors), .luacheckrc (the globals, for luacheck) and script-api.md");
     app.add_option("--default-font", config.defaultFont,
                    "Font file for labels that name no font (default: the set-up's CJK font)");
     app.add_flag("--version", version, "Print the version and exit");
@@ -159,6 +165,13 @@ int main(int argc, char** argv) {
     }
     if (version) {
         std::printf("tavrin-client %s\n", engine::kVersion);
+        return 0;
+    }
+    if (!dumpApi.empty()) {
+        std::string error;
+        if (!boot::dumpScriptApi(dumpApi, engine::runtimeScriptsDir(TAVRIN_CLIENT_RUNTIME_LUA),
+                                 error))
+            return usageError("--dump-api: " + error);
         return 0;
     }
     auto parsed = engine::parsePlatform(platform);

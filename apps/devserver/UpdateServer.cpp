@@ -55,10 +55,10 @@ std::optional<std::filesystem::path> findRequested(const std::filesystem::path& 
     return path;
 }
 
-void notFound(const char* route, const httplib::Request& req, httplib::Response& res,
-              const UpdateServer::LogFn& log) {
+// The 404 itself is logged by the server's error handler, with requests no route took.
+void notFound(const char*, const httplib::Request&, httplib::Response& res,
+              const UpdateServer::LogFn&) {
     res.status = 404;
-    log(fmt::format("[http] {} {} 404", route, req.path));
 }
 
 bool readRequested(const char* route, const std::filesystem::path& dir, const httplib::Request& req,
@@ -143,6 +143,10 @@ UpdateServer::UpdateServer(UpdateServerOptions options, LogFn log)
       log_(std::move(log)),
       server_(std::make_unique<httplib::Server>()) {
     configureLimits(*server_);
+    // Every 404 with its path, routed or not: a client asking for a wrong name says so here.
+    server_->set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (res.status == 404) log_(fmt::format("[http] {} {} 404", req.method, req.path));
+    });
     if (options_.scriptBase.empty() || options_.scriptBase.front() != '/')
         options_.scriptBase.insert(options_.scriptBase.begin(), '/');
     if (options_.scriptBase.back() != '/') options_.scriptBase.push_back('/');

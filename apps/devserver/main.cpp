@@ -49,9 +49,12 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingDirectory);
     app.add_option("--script-base", scriptBase, "URL path prefix of the script source")
         ->capture_default_str();
-    app.add_option("--http-port", httpPort, "HTTP port (0 = pick a free one)")
+    app.add_option("--http-port", httpPort,
+                   "HTTP port (0 = pick a free one; fix it so a script URL survives a restart)")
         ->capture_default_str();
-    app.add_option("--tcp-port", tcpPort, "Game server port (0 = pick a free one)")
+    app.add_option("--tcp-port,--game-port", tcpPort,
+                   "Game server port (0 = pick a free one; fix it so clients keep their address "
+                   "across restarts)")
         ->capture_default_str();
     app.add_option("--max-frame", maxFrame, "Largest frame payload accepted, in bytes")
         ->capture_default_str();

@@ -4,10 +4,13 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "Packer.h"
+#include "platform/engine/InstallLayout.h"
 
 #ifndef TAVRIN_PACK_RUNTIME_LUA
 #define TAVRIN_PACK_RUNTIME_LUA ""
@@ -41,6 +44,35 @@ With --update-from OLD_DATA_DIR --update-out DIR it also writes an update-server
 
 The same input always gives byte-identical bundles, so MD5s change only with content.)";
 
+// What makes a tree unpackable before any work starts: empty when it is fine.
+std::string inputProblem(const std::string& src, const std::string& runtimeLua) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(src, ec)) return "no source tree at '" + src + "'";
+    if (!fs::is_regular_file(fs::path(src) / "lua" / "UpdateEnter.lua", ec))
+        return "'" + src +
+               "' has no lua/UpdateEnter.lua: a game source tree holds lua/ (with the update "
+               "entry UpdateEnter.lua), res/ and an optional deps.json";
+    if (runtimeLua.empty() || !fs::is_regular_file(fs::path(runtimeLua) / "tavrin.lua", ec))
+        return "runtime-script directory '" + runtimeLua +
+               "' does not hold the binding layer's start-up scripts (tavrin.lua); give "
+               "--runtime-lua the lua/ folder of the Tavrin installation or source tree";
+    return {};
+}
+
+// Update directories an earlier client run left under the package (desktop identities write
+// hot updates to <data dir>/<app name>/update).
+std::vector<std::string> earlierUpdates(const std::string& out) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(out, ec))
+        if (entry.is_directory(ec) && entry.path().filename() != "StreamingAssets" &&
+            fs::is_directory(entry.path() / "update", ec))
+            found.push_back((entry.path() / "update").string());
+    return found;
+}
+
 bool stderrIsTerminal() {
     return ::isatty(STDERR_FILENO) == 1;
 }
@@ -49,7 +81,8 @@ bool stderrIsTerminal() {
 
 int main(int argc, char** argv) {
     CLI::App app(kDescription, "tavrin-pack");
-    std::string src, out, updateFrom, updateOut, runtimeLua = TAVRIN_PACK_RUNTIME_LUA;
+    std::string src, out, updateFrom, updateOut,
+        runtimeLua = engine::runtimeScriptsDir(TAVRIN_PACK_RUNTIME_LUA);
     bool quiet = false;
     app.add_option("SRC", src, "Game source tree (lua/, res/, deps.json)")->required();
     app.add_option("--out", out, "Package to write (the engine data directory)")->required();
@@ -57,8 +90,10 @@ int main(int argc, char** argv) {
     app.add_option("--update-out", updateOut, "Update-server directory to write")
         ->needs(app.get_option("--update-from"));
     app.get_option("--update-from")->needs(app.get_option("--update-out"));
-    app.add_option("--runtime-lua", runtimeLua,
-                   "Start-up scripts of the binding layer to add (default: the repository's lua/)")
+    app.add_option(
+           "--runtime-lua", runtimeLua,
+           "Start-up scripts of the binding layer to add (default: <prefix>/share/tavrin/lua "
+           "beside the installed program, else the source tree's lua/)")
         ->capture_default_str();
     app.add_flag("-q,--quiet", quiet, "Print nothing but errors");
     try {
@@ -67,7 +102,18 @@ int main(int argc, char** argv) {
         return app.exit(e);
     }
 
+    if (std::string why = inputProblem(src, runtimeLua); !why.empty()) {
+        std::cerr << "tavrin-pack: " << why << "\n";
+        return 2;
+    }
     const bool terminal = stderrIsTerminal() && !quiet;
+    if (!quiet)
+        for (const std::string& old : earlierUpdates(out))
+            std::fprintf(stderr,
+                         "tavrin-pack: warning: %s holds hot updates of earlier runs; a desktop "
+                         "client on this data directory reads them before the new bundles "
+                         "(remove it for a clean install)\n",
+                         old.c_str());
     pack::PackOptions options;
     options.source = src;
     options.out = out;

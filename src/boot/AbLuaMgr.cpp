@@ -121,10 +121,18 @@ std::optional<std::string> AbLuaMgr::request(const std::string& url) const {
 
 std::optional<Bytes> AbLuaMgr::ReadFromNet(const std::string& fileName) {
     if (!luaUrl || luaUrl->empty()) return std::nullopt;
-    const std::string url = *luaUrl + fileName + "?" + std::to_string(curTime());
+    // Exactly one "/" between the base and the file, whichever side brought one.
+    std::string base = *luaUrl;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    std::size_t skip = 0;
+    while (skip < fileName.size() && fileName[skip] == '/') ++skip;
+    const std::string url = base + "/" + fileName.substr(skip) + "?" + std::to_string(curTime());
     std::optional<std::string> body = request(url);
     if (body && !body->empty()) return Bytes(body->begin(), body->end());
     // One failed read switches the network source off for the rest of the process.
+    if (engine_)
+        engine_->log().warning("network script source off for the rest of the run: " + url +
+                               (body ? " answered nothing" : " failed"));
     luaUrl.reset();
     return std::nullopt;
 }

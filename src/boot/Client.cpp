@@ -53,6 +53,22 @@ void setUp(engine::Engine& e, const ClientConfig& config) {
     render::registerFields(e.fields());
 }
 
+// A data directory that is not a package (its inner folder, a source tree) fails later with
+// "cannot open tavrin.lua"; say what is missing first. Editor identities may run on loose
+// scripts (CodeScript/Lua) alone.
+void checkDataLayout(engine::Engine& e, const ClientConfig& config) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path data(config.dataDir);
+    if (fs::is_directory(data / "StreamingAssets", ec)) return;
+    if (e.app().isEditor() && fs::is_directory(data / "CodeScript" / "Lua", ec)) return;
+    e.log().error("data directory '" + config.dataDir +
+                  "' has no StreamingAssets/: --data-dir names the directory tavrin-pack --out "
+                  "wrote (it holds StreamingAssets/ with data/, data/mainbundles and "
+                  "datalist.bytes), or for an editor identity one with loose scripts in "
+                  "CodeScript/Lua/");
+}
+
 // Runs what is left of the frame or time budget after the first frame. Without a limit, runs
 // until a script asks to quit. The time budget is game time in fixed-step runs and wall-clock
 // time since the start otherwise (a slow frame's time counts even where the game clock caps it).
@@ -141,6 +157,7 @@ RunEnd runSession(const ClientConfig& config) {
         return {false, 2};
     }
     setUp(e, config);
+    checkDataLayout(e, config);
     std::unique_ptr<render::DesktopWindow> window;
     if (config.window) {
         std::string error;

@@ -78,9 +78,13 @@ void LuaMgr::awake() {
     }
 }
 
+void openClientLibraries(script::State& state) {
+    codecs::openAll(state.L());
+    for (const NativeLibrary& lib : kNativeLibraries) state.openLibrary(lib.name, lib.opener);
+}
+
 void LuaMgr::openNativeLibraries() {
-    codecs::openAll(lua->L());
-    for (const NativeLibrary& lib : kNativeLibraries) lua->openLibrary(lib.name, lib.opener);
+    openClientLibraries(*lua);
 }
 
 void LuaMgr::InitStart() {

@@ -86,4 +86,8 @@ private:
     std::string startError_;
 };
 
+/// The native libraries the script host opens in its state: the codec modules, then LPeg, the
+/// bit library and LuaSocket's core.
+void openClientLibraries(script::State& state);
+
 }  // namespace boot

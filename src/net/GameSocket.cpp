@@ -138,6 +138,8 @@ struct GameSocket::Core : std::enable_shared_from_this<Core> {
     void onConnectTimeout(const ConnectionPtr& c) {
         Lock lock(mutex);
         if (!isCurrent(c) || bConnected) return;
+        logError("connect to " + strServerUrl + ":" + std::to_string(nPort) + " timed out after " +
+                 std::to_string(nTimeOut) + " ms");
         closeLocked(4);
         post(ConnectFaild);
     }
@@ -157,6 +159,8 @@ struct GameSocket::Core : std::enable_shared_from_this<Core> {
             }
             if (ec || !c->socket.is_open()) {
                 logError("OnConnect 连接失败");
+                logError("connect to " + strServerUrl + ":" + std::to_string(nPort) +
+                         " failed: " + (ec ? ec.message() : std::string("socket closed")));
                 closeLocked(5);
                 post(ConnectFaild);
                 return;
@@ -428,6 +432,8 @@ bool GameSocket::ConnectServer(std::string_view strSerUrl, int32_t port, int32_t
         k.closeLocked(3);
         k.post(ConnectFaild);
         k.logError(std::string("ConnectServer 连接发生错误 Exception msg:") + e.what());
+        k.logError("connect to " + std::string(strSerUrl) + ":" + std::to_string(port) +
+                   " failed: " + e.what());
         return false;
     }
 }

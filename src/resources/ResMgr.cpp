@@ -47,6 +47,10 @@ void ResMgr::awake() {
     gInstance = this;
     BaseUtil::Attach(engine().app(), links_->AppName());
     BaseUtil::EnsureDirs();
+    // Where hot updates go depends on the identity (on desktops: under the data directory, not
+    // the persistent one), which surprises; say it once.
+    engine().log().info("writable directory: " + BaseUtil::WriteableDir() + " (hot updates in " +
+                        BaseUtil::ResUpdatePath() + ")");
     DoReInitMgr();
 }
 

@@ -34,16 +34,33 @@ engine::Vector2 UIWrapItem::GetItemWorldSize() const {
     return {d.x, d.y};
 }
 
+namespace {
+
+// Depth first, the object's own components before its children's (the order a collected list
+// would have), without making that list: items pick their widget each time they get a row.
+void largestWidget(const engine::SceneObject& o, bool includeInactive, gui::Widget*& best,
+                   long long& bestArea) {
+    if (!includeInactive && !o.activeInHierarchy()) return;
+    o.forEachComponent([&](engine::Component& c) {
+        if (auto* w = dynamic_cast<gui::Widget*>(&c)) {
+            const long long area = static_cast<long long>(w->width()) * w->height();
+            if (area > bestArea) {
+                best = w;
+                bestArea = area;
+            }
+        }
+    });
+    const engine::Transform& t = o.transform();
+    for (std::size_t i = 0; i < t.childCount(); ++i)
+        largestWidget(t.child(i)->sceneObject(), includeInactive, best, bestArea);
+}
+
+}  // namespace
+
 gui::Widget* UIWrapItem::GetMaxWidget(bool bIncludeInactive) const {
     gui::Widget* best = nullptr;
     long long bestArea = 0;
-    for (gui::Widget* w : sceneObject().getComponentsInChildren<gui::Widget>(bIncludeInactive)) {
-        const long long area = static_cast<long long>(w->width()) * w->height();
-        if (area > bestArea) {
-            best = w;
-            bestArea = area;
-        }
-    }
+    largestWidget(sceneObject(), bIncludeInactive, best, bestArea);
     return best;
 }
 
@@ -80,8 +97,19 @@ void UIWrapItem::update() {
     const bool v = w && p && p->isVisible(*w);
     if (v == isVisibleInPanel) return;
     isVisibleInPanel = v;
-    startRoutine(v ? list->OnItem_Visible(itemIndex, itemRealIndex)
-                   : list->OnItem_Invisible(itemIndex, itemRealIndex));
+    // A step only waits when one of its kind is running; otherwise it runs through at once,
+    // which is what starting it would do.
+    if (v) {
+        if (list->isUpdatingVisible)
+            startRoutine(list->OnItem_Visible(itemIndex, itemRealIndex));
+        else
+            list->ItemBecameVisible(itemRealIndex);
+    } else {
+        if (list->isUpdatingList)
+            startRoutine(list->OnItem_Invisible(itemIndex, itemRealIndex));
+        else
+            list->ItemBecameInvisible(itemIndex, itemRealIndex);
+    }
 }
 
 void UIWrapItem::onEndOfFrame() {

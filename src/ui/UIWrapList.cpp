@@ -131,6 +131,8 @@ void UIWrapList::buildPool() {
     for (auto& ref : listItemPool)
         if (engine::SceneObject* item = ref.get()) engine().destroyImmediate(*item);
     listItemPool.clear();
+    pendingMoves_.reserve(static_cast<std::size_t>(std::max(itemPoolSize, 0)));
+    rowsScratch_.reserve(static_cast<std::size_t>(std::max(itemPoolSize, 0)));
     engine::SceneObject* parent = _objList.get();
     if (parent && itemModel) {
         for (int poolIndex = 0; poolIndex < itemPoolSize; ++poolIndex) {
@@ -544,13 +546,21 @@ void UIWrapList::placeRowsBefore(int used) {
 
 engine::Routine UIWrapList::OnItem_Visible(int /*itemIndex*/, int itemRealIndex) {
     if (isUpdatingVisible) co_await engine::nextFrame();
+    ItemBecameVisible(itemRealIndex);
+}
+
+engine::Routine UIWrapList::OnItem_Invisible(int itemIndex, int itemRealIndex) {
+    if (isUpdatingList) co_await engine::nextFrame();
+    ItemBecameInvisible(itemIndex, itemRealIndex);
+}
+
+void UIWrapList::ItemBecameVisible(int itemRealIndex) {
     isUpdatingVisible = true;
     RefreshCheckAtTopBottem(false, itemRealIndex, true);
     isUpdatingVisible = false;
 }
 
-engine::Routine UIWrapList::OnItem_Invisible(int itemIndex, int itemRealIndex) {
-    if (isUpdatingList) co_await engine::nextFrame();
+void UIWrapList::ItemBecameInvisible(int itemIndex, int itemRealIndex) {
     isUpdatingList = true;
     RefreshCheckAtTopBottem(false, itemRealIndex, false);
     if (uiGrid)
@@ -575,10 +585,15 @@ void UIWrapList::OnItem_Invisible_GRID(int /*itemIndex*/, int itemRealIndex) {
         UIWrapItem* w = itemAt(j);
         return w && !w->VerifyVisibleInPanel(false) ? &w->sceneObject() : nullptr;
     };
+    // Only tracked rows can move: walking those (taken first, as the moves change the map)
+    // does what walking every row from 0 or from N - 1 would, in time of the pool, not the list.
     if (const UIWrapItem* next = itemAt(i + 1); next && next->VerifyVisibleInPanel(false)) {
         const int k = i - half + p;
         if (k >= 0 && realTracker.count(k)) {
-            for (int j = 0; j <= k; ++j)
+            rowsScratch_.clear();
+            for (auto it = realTracker.begin(); it != realTracker.end() && it->first <= k; ++it)
+                rowsScratch_.push_back(it->first);
+            for (int j : rowsScratch_)
                 if (engine::SceneObject* item = hiddenItem(j); item && j + pool < n)
                     SwapPoolItem(item, j + pool, j);
         }
@@ -586,7 +601,10 @@ void UIWrapList::OnItem_Invisible_GRID(int /*itemIndex*/, int itemRealIndex) {
     if (const UIWrapItem* prev = itemAt(i - 1); prev && prev->VerifyVisibleInPanel(false)) {
         const int k = i + half - p;
         if (realTracker.count(k) && k < n) {
-            for (int j = n - 1; j >= k; --j)
+            rowsScratch_.clear();
+            for (auto it = realTracker.rbegin(); it != realTracker.rend() && it->first >= k; ++it)
+                rowsScratch_.push_back(it->first);
+            for (int j : rowsScratch_)
                 if (engine::SceneObject* item = hiddenItem(j); item && j >= pool)
                     SwapPoolItem(item, j - pool, j);
         }
@@ -595,8 +613,8 @@ void UIWrapList::OnItem_Invisible_GRID(int /*itemIndex*/, int itemRealIndex) {
 
 void UIWrapList::SwapPoolItem(engine::SceneObject* item, int newRealIndex, int oldRealIndex) {
     SwapPoolData(item, newRealIndex, oldRealIndex);
-    startRoutine(
-        CoSwapPoolPosition(engine::Ref<engine::SceneObject>(*item), newRealIndex, oldRealIndex));
+    pendingMoves_.push_back({engine::Ref<engine::SceneObject>(*item), newRealIndex, oldRealIndex,
+                             engine().clock().frameCount()});
 }
 
 engine::Routine UIWrapList::CoSwapPoolPosition(engine::Ref<engine::SceneObject> item,
@@ -605,15 +623,48 @@ engine::Routine UIWrapList::CoSwapPoolPosition(engine::Ref<engine::SceneObject> 
     if (engine::SceneObject* o = item.get()) SwapPoolPosition(o, newRealIndex, oldRealIndex);
 }
 
+// The moves asked for in an earlier frame, in the order they were asked for.
+void UIWrapList::lateUpdate() {
+    if (pendingMoves_.empty()) return;
+    const std::int64_t now = engine().clock().frameCount();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < pendingMoves_.size(); ++i) {
+        PendingMove m = pendingMoves_[i];
+        if (m.frame >= now) {
+            pendingMoves_[kept++] = m;
+            continue;
+        }
+        if (engine::SceneObject* o = m.item.get())
+            SwapPoolPosition(o, m.newRealIndex, m.oldRealIndex);
+    }
+    pendingMoves_.resize(kept);
+}
+
+void UIWrapList::onDisable() {
+    pendingMoves_.clear();  // as a step on the list would stop
+}
+
 void UIWrapList::SwapPoolData(engine::SceneObject* item, int newRealIndex, int oldRealIndex) {
     item->setActive(true);
     if (UIWrapItem* w = item->getComponent<UIWrapItem>())
         w->SetItemRealIndex(newRealIndex, GetLineByIndex(newRealIndex));
     item->setName(FormatItemName(-1, newRealIndex));
     auto old = realTracker.find(oldRealIndex);
-    if (old != realTracker.end()) realTracker[newRealIndex] = old->second;
+    if (old != realTracker.end()) {
+        const int poolIndex = old->second;
+        auto at = realTracker.find(newRealIndex);
+        if (at != realTracker.end()) {
+            at->second = poolIndex;
+        } else if (spareNode_) {
+            spareNode_.key() = newRealIndex;
+            spareNode_.mapped() = poolIndex;
+            realTracker.insert(std::move(spareNode_));
+        } else {
+            realTracker[newRealIndex] = poolIndex;
+        }
+    }
     if (onUpdateWrapItem) onUpdateWrapItem(item, newRealIndex);
-    realTracker.erase(oldRealIndex);
+    if (auto node = realTracker.extract(oldRealIndex)) spareNode_ = std::move(node);
 }
 
 void UIWrapList::SwapPoolPosition(engine::SceneObject* item, int newRealIndex, int oldRealIndex) {

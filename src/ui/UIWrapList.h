@@ -176,7 +176,13 @@ public:
     engine::Vector3 WorldToScreenPoint(engine::Vector3 world);
     engine::Vector3 ScreenToWorldPoint(engine::Vector3 screen);
 
+    // The bodies of the two visibility steps, for the item when no step of its kind runs.
+    void ItemBecameVisible(int itemRealIndex);
+    void ItemBecameInvisible(int itemIndex, int itemRealIndex);
+
     void start() override;
+    void lateUpdate() override;
+    void onDisable() override;
     void onEndOfFrame() override;
     void onDestroy() override;
 
@@ -221,6 +227,17 @@ private:
     void logError(const std::string& text) const;
     void logInfo(const std::string& text) const;
 
+    // Items given a new row this frame move to its place one frame later. Kept here rather
+    // than as one step per item, so that recycling allocates nothing once the list is warm.
+    struct PendingMove {
+        engine::Ref<engine::SceneObject> item;
+        int newRealIndex;
+        int oldRealIndex;
+        std::int64_t frame;
+    };
+    std::vector<PendingMove> pendingMoves_;
+    std::vector<int> rowsScratch_;
+    std::map<int, int>::node_type spareNode_;  // reused by SwapPoolData
     bool hooked_ = false;
 };
 

@@ -18,44 +18,48 @@ double secondsOf(const std::function<void()>& run) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// A wait of half a second of game time, then quit: how long that takes on the wall clock
-// tells the modes apart.
-constexpr const char* kHalfSecondWait = R"(
+// A wait of `seconds` of game time, then quit: how long that takes on the wall clock tells the
+// modes apart.
+std::string waitScript(const char* seconds) {
+    return std::string(R"(
 return { FirstInit = function()
   StartCoroutine(function()
     local f = Clock.frameCount
-    WaitForSeconds(0.5)
+    WaitForSeconds()") +
+           seconds + R"()
     print("waited " .. (Clock.frameCount - f) .. " frames")
     Engine.Quit(0)
   end)
 end }
 )";
+}
 
 TEST(ClientRunModes, TheDefaultIsRealTimeFixedStepRunsUnpacedUnlessAskedTo) {
     ClientTree tree;
-    tree.script("UpdateEnter.lua", kHalfSecondWait);
     ClientResult r;
-    // Without a mode option the harness does not add one when it is told --realtime; running the
-    // binary with the directories alone shows the default.
+    // The harness picks --fixed-step when given no mode; the binary with the directories alone
+    // shows the default.
     const std::vector<std::string> dirs = {"--data-dir",       tree.dataDir().string(),
                                            "--persistent-dir", (tree.root() / "p").string(),
                                            "--cache-dir",      (tree.root() / "c").string(),
                                            "--platform",       "linux-editor"};
+    tree.script("UpdateEnter.lua", waitScript("0.5"));
     double byDefault = secondsOf([&] { r = runClient(dirs, tree.root()); });
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_GE(byDefault, 0.45);
-    EXPECT_LT(byDefault, 10.0);
-
-    double fixed = secondsOf([&] { r = tree.run("linux-editor", {"--fixed-step"}); });
-    EXPECT_EQ(r.status, 0) << r.err;
-    // Exactly 15 frames of 1/30 s, however fast the machine.
-    EXPECT_EQ(r.outLines(), std::vector<std::string>{"waited 15 frames"});
-    EXPECT_LT(fixed, byDefault);
 
     double paced = secondsOf([&] { r = tree.run("linux-editor", {"--fixed-step", "--paced"}); });
     EXPECT_EQ(r.status, 0) << r.err;
+    // Exactly 15 frames of 1/30 s, however fast the machine.
     EXPECT_EQ(r.outLines(), std::vector<std::string>{"waited 15 frames"});
     EXPECT_GE(paced, 0.45);
+
+    // Unpaced: five seconds of game time (150 frames) take a fraction of that.
+    tree.script("UpdateEnter.lua", waitScript("5"));
+    double fixed = secondsOf([&] { r = tree.run("linux-editor", {"--fixed-step"}); });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.outLines(), std::vector<std::string>{"waited 150 frames"});
+    EXPECT_LT(fixed, 4.0);
 }
 
 // One failing frame callback, one failing routine and one error a script catches itself.

@@ -188,6 +188,10 @@ TEST_F(GameSocketTest, RefusedConnectPostsConnectFaild) {
     EXPECT_FALSE(rec.waitFor(2, 30ms));
     EXPECT_EQ(rec.codes(), std::vector<int32_t>{GameSocket::ConnectFaild});
     EXPECT_EQ(rec.countErrors("OnConnect 连接失败"), 1u);
+    // Beside the fixed line: where it tried to go and what the system said.
+    EXPECT_EQ(rec.countErrors("connect to 127.0.0.1:" + std::to_string(port) +
+                              " failed: Connection refused"),
+              1u);
     EXPECT_FALSE(sock->connected());
 }
 
@@ -195,8 +199,9 @@ TEST_F(GameSocketTest, UnresolvableHostFailsAtOnce) {
     EXPECT_FALSE(sock->ConnectServer("no-such-host.invalid", 80, 1000));
     EXPECT_EQ(rec.codes(), std::vector<int32_t>{GameSocket::ConnectFaild});
     const auto errors = rec.errors();
-    ASSERT_EQ(errors.size(), 1u);
+    ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0].rfind("ConnectServer 连接发生错误 Exception msg:", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[1].rfind("connect to no-such-host.invalid:80 failed: ", 0), 0u) << errors[1];
 }
 
 // A listener with a full accept queue ignores new handshakes, so a connect hangs.

@@ -295,6 +295,23 @@ TEST_F(AbLuaMgrTest, NetworkScriptSourceComesFirst) {
     EXPECT_EQ(server.hits, 1);
 }
 
+TEST_F(AbLuaMgrTest, ScriptUrlsJoinBaseAndFileWithExactlyOneSlash) {
+    install(scriptTree());
+    begin();
+    std::vector<std::string> asked;
+    bootLinks.answer = [&](const std::string& url) -> std::optional<std::string> {
+        asked.push_back(url.substr(0, url.find('?')));
+        return std::string("return 'net'");
+    };
+    for (const char* base : {"http://h/lua", "http://h/lua/", "http://h/lua//"}) {
+        AbLuaMgr::luaUrl = base;
+        EXPECT_EQ(str(boot::ReadFile("Top.lua", false)), "return 'net'");
+        AbLuaMgr::luaUrl = base;
+        EXPECT_EQ(str(boot::ReadFile("/Top.lua", false)), "return 'net'");
+    }
+    EXPECT_EQ(asked, std::vector<std::string>(6, "http://h/lua/Top.lua"));
+}
+
 TEST_F(AbLuaMgrTest, DownNetworkSourceIsTriedOnceThenBundlesServe) {
     install(scriptTree());
     begin();
@@ -309,6 +326,13 @@ TEST_F(AbLuaMgrTest, DownNetworkSourceIsTriedOnceThenBundlesServe) {
     for (const auto& l : log->lines()) errors += l.rfind("[E] Http请求异常，info = ", 0) == 0;
     EXPECT_EQ(errors, 1);
     EXPECT_FALSE(AbLuaMgr::luaUrl.has_value());
+    int offLines = 0;
+    for (const auto& l : log->lines())
+        offLines +=
+            l.rfind("[W] network script source off for the rest of the run: http://127.0.0.1:" +
+                        std::to_string(freePort) + "/lua/App/Logic/Hero.lua?",
+                    0) == 0;
+    EXPECT_EQ(offLines, 1);
     // No later read contacts the network.
     const int requests = bootLinks.requests;
     EXPECT_EQ(str(boot::ReadFile("app/logic/Other.lua", false)), "return 'other'");

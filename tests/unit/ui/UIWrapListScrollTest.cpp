@@ -262,3 +262,59 @@ TEST_F(WrapListScrollTest, CentreRowsAndClosestItem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every point down the middle of the window is covered by an active item (checked every 10
+// toolkit units), except beyond the first or the last row of the list.
+bool viewCovered(UIWrapList& list, gui::Panel& panel) {
+    const auto clip = panel.worldCorners();
+    const float unit = (clip[1].y - clip[0].y) / panel.viewSize().y;
+    const float x = (clip[0].x + clip[2].x) / 2;
+    auto corners = [&](int row) {
+        return list.GetItemByIndex(row)
+            ->getComponent<UIWrapItem>()
+            ->GetItemWidget()
+            ->worldCorners();
+    };
+    float top = clip[1].y, bottom = clip[0].y;
+    if (list.GetItemByIndex(0)) top = std::min(top, corners(0)[1].y);
+    if (list.GetItemByIndex(list.totalRealCnt - 1))
+        bottom = std::max(bottom, corners(list.totalRealCnt - 1)[0].y);
+    const float lowest = bottom;
+    for (float y = top - 5 * unit; y > lowest; y -= 10 * unit) {
+        bool covered = false;
+        for (const auto& [row, pool] : list.realTracker) {
+            const auto c = list.listItemPool[pool]
+                               ->getComponent<UIWrapItem>()
+                               ->GetItemWidget()
+                               ->worldCorners();
+            if (c[0].y <= y && y <= c[1].y && c[0].x <= x && x <= c[2].x) covered = true;
+        }
+        if (!covered) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The drag amount measures the content the panel holds, which is the pooled items: moving it
+// at rest can only bring pooled items into view, and the next motion recycles from there.
+TEST_F(WrapListScrollTest, DragAmountAtRestNeverLeavesTheViewBlank) {
+    refreshed(kColumn, 100);
+    view->dragEffect = gui::DragEffect::None;
+    list->SetSVDragAmount(0, 1);  // at rest: no item tests its visibility
+    e.runFrame();
+    EXPECT_TRUE(viewCovered(*list, *panel));
+    EXPECT_TRUE(list->GetItemByIndex(17));
+    for (float units : {3000.0f, -1200.0f, 6500.0f, -9000.0f}) {
+        scroll(e, *view, units, 45);
+        e.runFrames(2);
+        EXPECT_TRUE(viewCovered(*list, *panel)) << units;
+        expectConsistent();
+        list->SetSVDragAmount(0, units > 0 ? 0 : 1);
+        e.runFrame();
+        EXPECT_TRUE(viewCovered(*list, *panel)) << units;
+    }
+    EXPECT_TRUE(list->GetItemByIndex(0));
+}

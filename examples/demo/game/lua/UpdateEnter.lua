@@ -128,7 +128,7 @@ local function compareAndDownload(baseUrl, server, serverListText, updatedHashes
         startGame("nothing to download: already at version " .. server.version)
         return
     end
-    downloadAll(baseUrl, wanted, function(ok, failed)
+    downloadAll(baseUrl, wanted, function(_, failed)
         if #failed > 0 then
             log("%d of %d download(s) failed verification; nothing of this update is kept", #failed, #wanted)
             discard(wanted)
