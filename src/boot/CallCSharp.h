@@ -5,7 +5,7 @@ namespace boot {
 
 class CallCSharp {
 public:
-    /// Passes `time` to the battle camera editor; this build has none, so it does nothing.
+    /// Passes `time` to the live battle camera editor; nothing without one.
     static void BTCameraTime(float time);
 };
 

@@ -11,6 +11,7 @@
 #include "boot/BootLinks.h"
 #include "boot/LuaMgr.h"
 #include "boot/Main.h"
+#include "boot/WorldHostLinks.h"
 #include "platform/debug/CrashHandler.h"
 #include "platform/debug/DevTools.h"
 #include "platform/engine/AppInfo.h"
@@ -172,6 +173,7 @@ RunEnd runSession(const ClientConfig& config) {
         capture.emplace(e, config.captureDir,
                         std::set<std::int64_t>(config.captureAt.begin(), config.captureAt.end()));
     tween::TweenManager& tweens = tween::TweenManager::install(e);
+    WorldHostLinks::install(e);
     if (!config.vendorUrl.empty()) installDesktopSides(e, config);
     natives::RecordingCrashReporter crashReporter;
 #ifdef TAVRIN_LUAJIT

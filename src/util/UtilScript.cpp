@@ -6,6 +6,7 @@ namespace util {
 void registerScriptClasses(script::Registry& registry) {
     registerCommonMethod(registry);
     registerUtil2(registry);
+    registerTools2(registry);
 }
 
 }  // namespace util

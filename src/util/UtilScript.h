@@ -1,4 +1,5 @@
-// Registration of the utility classes for scripts (CommonMethod and Util2 at the global level).
+// Registration of the utility classes for scripts (CommonMethod, Util2 and Tools2 at the global
+// level).
 #pragma once
 
 namespace script {
@@ -13,5 +14,6 @@ void registerScriptClasses(script::Registry& registry);
 // One per class, in <Class>Script.cpp; registerScriptClasses runs them in this order.
 void registerCommonMethod(script::Registry& registry);
 void registerUtil2(script::Registry& registry);
+void registerTools2(script::Registry& registry);
 
 }  // namespace util

@@ -4,13 +4,16 @@
 namespace world {
 
 void registerScriptClasses(script::Registry& registry) {
+    registerAcceleration(registry);
     registerBezier(registry);
     registerBezierSpline(registry);
     registerCreateNPCCamera(registry);
+    registerFPS_and_Memory(registry);
     registerLineScript(registry);
     registerMetaCreature(registry);
     registerParticleSystemScale(registry);
     registerPrefabData(registry);
+    registerSceneCtrl(registry);
     registerShotScreen(registry);
     registerSplineWalker(registry);
     registerTweenShake(registry);

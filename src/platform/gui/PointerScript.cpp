@@ -1,5 +1,6 @@
-// UI.Pointer for scripts: touches and mouse events scheduled into the engine's input at given
-// frames (bots and script tests drive the UI this way). Positions are screen pixels.
+// UI.Pointer for scripts: touches, mouse events and accelerometer readings scheduled into the
+// engine's input at given frames (bots and script tests drive the UI this way). Positions are
+// screen pixels.
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
@@ -56,6 +57,9 @@ void mouseDown(lua_State* L, double f, float x, float y) {
 void mouseUp(lua_State* L, double f, float x, float y) {
     driver(L).mouseUp(frame(L, f), {x, y});
 }
+void acceleration(lua_State* L, double f, float x, float y, float z) {
+    driver(L).acceleration(frame(L, f), {x, y, z});
+}
 double drag(lua_State* L, double f, int id, float x0, float y0, float x1, float y1, int steps) {
     steps = std::clamp(steps, 0, kMaxDragSteps);
     return double(driver(L).drag(frame(L, f), id, {x0, y0}, {x1, y1}, steps));
@@ -73,6 +77,8 @@ void registerPointer(script::Registry& r) {
         .function<&mouseUp>("MouseUp", "(frame, x, y): the left button goes up")
         .function<&drag>(
             "Drag", "(frame, finger, x0, y0, x1, y1, steps): down, steps moves, up; the up frame")
+        .function<&acceleration>("Acceleration",
+                                 "(frame, x, y, z): the accelerometer reads this from then on")
         .end();
 }
 
