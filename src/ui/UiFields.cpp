@@ -2,13 +2,22 @@
 #include "ui/UiFields.h"
 
 #include "platform/engine/FieldRegistry.h"
+#include "ui/AddItemDate.h"
+#include "ui/ButtonEffect.h"
+#include "ui/ClickEffect.h"
+#include "ui/DragGer.h"
 #include "ui/HUDIconName.h"
 #include "ui/HUDObject.h"
 #include "ui/HUDSkill.h"
 #include "ui/HUDSprite.h"
 #include "ui/HUDText.h"
 #include "ui/HUDText2.h"
+#include "ui/MyUIDragDropItem.h"
+#include "ui/MyUIInputListener.h"
+#include "ui/TextureExpression.h"
+#include "ui/UIEventDelegateListener.h"
 #include "ui/UIFollowTarget.h"
+#include "ui/UIParticleScale.h"
 #include "ui/UIScrollViewDragToRefresh.h"
 #include "ui/UIWrapList.h"
 
@@ -101,6 +110,23 @@ void registerHudFields(engine::FieldRegistry& fields) {
         .field("uiCamera", &UIFollowTarget::uiCamera);
 }
 
+void smallBehaviours(engine::FieldRegistry& fields) {
+    fields.define<MyUIDragDropItem>("MyUIDragDropItem")
+        .inherits("DragDropItem")
+        .field("hideChildWhenClone", &MyUIDragDropItem::hideChildWhenClone);
+    fields.define<TextureExpression>("TextureExpression")
+        .field("frameTime", &TextureExpression::frameTime)
+        .field("eName", &TextureExpression::eName)
+        .field("uiSprite", &TextureExpression::uiSprite);
+    fields.define<ClickEffect>("ClickEffect");
+    fields.define<ButtonEffect>("ButtonEffect");
+    fields.define<UIParticleScale>("UIParticleScale");
+    fields.define<DragGer>("DragGer");
+    fields.define<AddItemDate>("AddItemDate");
+    fields.define<UIEventDelegateListener>("UIEventDelegateListener");
+    fields.define<MyUIInputListener>("MyUIInputListener");
+}
+
 }  // namespace
 
 void registerFields(engine::FieldRegistry& fields) {
@@ -114,6 +140,7 @@ void registerFields(engine::FieldRegistry& fields) {
         .field("_rotateSpeed", &D::_rotateSpeed);
     registerWrapListFields(fields);
     registerHudFields(fields);
+    smallBehaviours(fields);
 }
 
 }  // namespace ui
