@@ -6,7 +6,7 @@
 // stacking): the least any per-entry animation must do.
 //
 // The shared reporter prints ours / baseline as the median and range of interleaved
-// repetitions; "ns_per_entry" and "allocs_per_frame" are the absolute figures.
+// repetitions; "s_per_entry" and "allocs_per_frame" are the absolute figures.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -81,9 +81,9 @@ void HudFrame_ours(benchmark::State& state) {
     }
     const long allocations = gAllocations.load() - before;
     state.counters["allocs_per_frame"] = frames ? double(allocations) / double(frames) : 0;
-    state.counters["ns_per_entry"] =
-        benchmark::Counter(double(frames) * kEntries * 1e-9,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // CPU seconds per entry (shown with an SI prefix: "75n" is 75 ns).
+    state.counters["s_per_entry"] = benchmark::Counter(
+        kEntries, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     if (s.hud->mList.size() != std::size_t(kEntries)) state.SkipWithError("entries expired");
 }
 BENCHMARK(HudFrame_ours);
