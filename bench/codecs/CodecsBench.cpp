@@ -1,5 +1,7 @@
 // Encodes and decodes a login reply (about 20 fields, nested and repeated) one million times
-// with pb from Lua and with libprotobuf's generated code, and reports the throughput ratios.
+// with pb from Lua and with libprotobuf's generated code, and reports the throughput ratios;
+// and pb against its floors: building the decoded table, and reading the encoded table's
+// fields, through the Lua C API alone (TableShape.h).
 #include <benchmark/benchmark.h>
 
 #include "BenchReport.h"
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "chat.pb.h"
+#include "TableShape.h"
 #include "codecs/Codecs.h"
 
 namespace {
@@ -40,20 +43,26 @@ local bytes = pb.encode(T, msg)
 local encode, decode = pb.encode, pb.decode
 local function encodeBatch(n) for _ = 1, n do encode(T, msg) end end
 local function decodeBatch(n) for _ = 1, n do decode(T, bytes) end end
-return encodeBatch, decodeBatch, bytes
+return encodeBatch, decodeBatch, bytes, msg, decode(T, bytes)
 )";
 
 struct LuaBench {
     lua_State* L = luaL_newstate();
     int encodeRef = 0, decodeRef = 0;
     std::string bytes;
+    codecsbench::Shape message, decoded;  // the table encoded, and what decoding it gives
+    int messageRef = 0;
 
     LuaBench() {
         luaL_openlibs(L);
         codecs::openAll(L);
         if (luaL_loadstring(L, kScript) != 0) throw std::runtime_error(lua_tostring(L, -1));
         lua_pushstring(L, CODECS_BENCH_SCHEMA);
-        if (lua_pcall(L, 1, 3, 0) != 0) throw std::runtime_error(lua_tostring(L, -1));
+        if (lua_pcall(L, 1, 5, 0) != 0) throw std::runtime_error(lua_tostring(L, -1));
+        decoded = codecsbench::capture(L, -1);
+        lua_pop(L, 1);
+        message = codecsbench::capture(L, -1);
+        messageRef = luaL_ref(L, LUA_REGISTRYINDEX);
         size_t n;
         const char* p = lua_tolstring(L, -1, &n);
         bytes.assign(p, n);
@@ -129,6 +138,29 @@ void BM_PbDecode(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
+// The decode floor: the same result table built through the C API, nothing parsed.
+void BM_PbDecodeFloor(benchmark::State& state) {
+    auto& b = luaBench();
+    for (auto _ : state)
+        for (int i = 0; i < kBatch; ++i) {
+            codecsbench::build(b.L, b.decoded);
+            lua_pop(b.L, 1);
+        }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+// The encode floor: every field of the message table read through the C API, nothing written.
+void BM_PbEncodeFloor(benchmark::State& state) {
+    auto& b = luaBench();
+    lua_rawgeti(b.L, LUA_REGISTRYINDEX, b.messageRef);
+    double sum = 0;
+    for (auto _ : state)
+        for (int i = 0; i < kBatch; ++i) sum += codecsbench::read(b.L, -1, b.message);
+    lua_pop(b.L, 1);
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
 void BM_GeneratedEncode(benchmark::State& state) {
     tavrin::bench::LoginReply m;
     fill(m);
@@ -163,6 +195,8 @@ BENCHMARK(BM_PbEncode)->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneratedEncode)->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PbDecode)->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneratedDecode)->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PbEncodeFloor)->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PbDecodeFloor)->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -171,5 +205,9 @@ int main(int argc, char** argv) {
     return benchreport::run(
         argc, argv,
         {{"pb encode vs generated C++", "BM_GeneratedEncode", "BM_PbEncode", Sense::throughput},
-         {"pb decode vs generated C++", "BM_GeneratedDecode", "BM_PbDecode", Sense::throughput}});
+         {"pb decode vs generated C++", "BM_GeneratedDecode", "BM_PbDecode", Sense::throughput},
+         {"pb encode vs reading its fields through the C API", "BM_PbEncodeFloor", "BM_PbEncode",
+          Sense::cost, "<= 1.5x"},
+         {"pb decode vs building its table through the C API", "BM_PbDecodeFloor", "BM_PbDecode",
+          Sense::cost, "<= 1.3x"}});
 }

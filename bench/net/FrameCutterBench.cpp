@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "net/ByteBuffer.h"
@@ -42,26 +43,40 @@ void BM_MemcpyBaseline(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(stream.size()));
 }
 
-// Each frame becomes its own read-mode ByteBuffer, as the socket posts them.
+// Each frame becomes its own read-mode ByteBuffer, as the socket posts them. The connection's
+// cutter (and its block pool) lives across iterations, as it does across reads; frames are
+// let go a delivery batch at a time (kBatchReads reads' worth), as the frame loop delivers
+// them, so the blocks they sit in are recycled as they are on a live connection.
+constexpr size_t kBatchReads = 16;
+
 void BM_FrameCutting(benchmark::State& state) {
+    // The client has threads, so shared counts are atomic there: make them so here too.
+    std::thread([] {}).join();
     const auto stream = makeStream(state.range(0), kStreamBytes);
     std::vector<uint8_t> buffer(kRead);
     std::vector<net::ByteBufferPtr> frames;
-    frames.reserve(stream.size() / (state.range(0) + 4) + 1);
+    frames.reserve(kBatchReads * kRead / (state.range(0) + 4) + 1);
+    net::FrameCutter cutter;
+    size_t count = 0;
     for (auto _ : state) {
-        net::FrameCutter cutter;
-        frames.clear();
+        count = 0;
+        size_t reads = 0;
         for (size_t at = 0; at < stream.size(); at += kRead) {
             const size_t n = std::min(kRead, stream.size() - at);
             std::memcpy(buffer.data(), stream.data() + at, n);
-            cutter.feed(buffer.data(), n, [&](std::vector<uint8_t>&& p) {
-                frames.push_back(std::make_shared<net::ByteBuffer>(std::move(p)));
-            });
+            cutter.feed(buffer.data(), n,
+                        [&](net::ByteBufferPtr&& f) { frames.push_back(std::move(f)); });
+            if (++reads % kBatchReads == 0) {
+                benchmark::DoNotOptimize(frames.data());
+                count += frames.size();
+                frames.clear();
+            }
         }
-        benchmark::DoNotOptimize(frames.data());
+        count += frames.size();
+        frames.clear();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(stream.size()));
-    state.counters["frames"] = double(frames.size());
+    state.counters["frames"] = double(count);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace net {
 
@@ -34,19 +35,48 @@ U byteswap(U v) {
 
 ByteBuffer::ByteBuffer() = default;
 
-ByteBuffer::ByteBuffer(std::vector<uint8_t> data) : stream_(std::move(data)), mode_(Mode::Read) {}
+ByteBuffer::ByteBuffer(std::vector<uint8_t> data)
+    : mode_(Mode::Read), stream_(std::move(data)), view_(stream_) {}
 
 ByteBuffer::ByteBuffer(std::span<const uint8_t> data)
-    : stream_(data.begin(), data.end()), mode_(Mode::Read) {}
+    : mode_(Mode::Read), stream_(data.begin(), data.end()), view_(stream_) {}
 
 ByteBuffer::ByteBuffer(std::string_view data)
-    : stream_(reinterpret_cast<const uint8_t*>(data.data()),
+    : mode_(Mode::Read),
+      stream_(reinterpret_cast<const uint8_t*>(data.data()),
               reinterpret_cast<const uint8_t*>(data.data()) + data.size()),
-      mode_(Mode::Read) {}
+      view_(stream_) {}
+
+// A moved vector keeps its array, so a view of the source's own bytes stays valid in the
+// target; the source is left empty in its mode.
+ByteBuffer::ByteBuffer(ByteBuffer&& o) noexcept
+    : nMsgType(o.nMsgType),
+      mode_(o.mode_),
+      stream_(std::move(o.stream_)),
+      view_(std::exchange(o.view_, {})),
+      pos_(std::exchange(o.pos_, 0)) {
+    o.stream_.clear();
+}
+
+ByteBuffer& ByteBuffer::operator=(ByteBuffer&& o) noexcept {
+    if (this == &o) return *this;
+    stream_ = std::move(o.stream_);
+    o.stream_.clear();
+    view_ = std::exchange(o.view_, {});
+    pos_ = std::exchange(o.pos_, 0);
+    mode_ = o.mode_;
+    nMsgType = o.nMsgType;
+    return *this;
+}
 
 std::shared_ptr<ByteBuffer> ByteBuffer::clone() const {
     auto copy = std::make_shared<ByteBuffer>();
-    copy->stream_ = stream_;
+    if (mode_ == Mode::Read) {
+        copy->stream_.assign(view_.begin(), view_.end());
+        copy->view_ = copy->stream_;
+    } else {
+        copy->stream_ = stream_;
+    }
     copy->pos_ = pos_;
     copy->mode_ = mode_;
     copy->nMsgType = nMsgType;
@@ -67,6 +97,7 @@ void ByteBuffer::Close() {
     if (mode_ == Mode::Closed) fail("Close", "buffer is closed");
     mode_ = Mode::Closed;
     std::vector<uint8_t>().swap(stream_);
+    view_ = {};
     pos_ = 0;
 }
 
@@ -145,15 +176,15 @@ void ByteBuffer::WriteBuffer(std::string_view strBuffer) {
 
 const uint8_t* ByteBuffer::take(size_t n, const char* op) {
     requireRead(op);
-    if (stream_.size() - pos_ < n) fail(op, "read past the end of the data");
-    const uint8_t* p = stream_.data() + pos_;
+    if (view_.size() - pos_ < n) fail(op, "read past the end of the data");
+    const uint8_t* p = view_.data() + pos_;
     pos_ += n;
     return p;
 }
 
 const uint8_t* ByteBuffer::takeUpTo(size_t& n) {
-    n = std::min(n, stream_.size() - pos_);
-    const uint8_t* p = stream_.data() + pos_;
+    n = std::min(n, view_.size() - pos_);
+    const uint8_t* p = view_.data() + pos_;
     pos_ += n;
     return p;
 }
@@ -206,7 +237,7 @@ std::string ByteBuffer::ReadBuffer() {
 
 std::string ByteBuffer::ToLuaBuffer() {
     requireRead("ToLuaBuffer");
-    size_t n = stream_.size();
+    size_t n = view_.size();
     const uint8_t* p = takeUpTo(n);
     return std::string(reinterpret_cast<const char*>(p), n);
 }

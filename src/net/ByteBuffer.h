@@ -29,11 +29,15 @@ public:
     explicit ByteBuffer(std::vector<uint8_t> data);
     explicit ByteBuffer(std::span<const uint8_t> data);
     explicit ByteBuffer(std::string_view data);
+    // Read mode over bytes held elsewhere, without a copy: whoever owns this buffer keeps them
+    // alive as long as it (received frames live in the block that holds their bytes).
+    struct Borrowed {};
+    ByteBuffer(Borrowed, std::span<const uint8_t> data) : mode_(Mode::Read), view_(data) {}
 
     ByteBuffer(const ByteBuffer&) = delete;
     ByteBuffer& operator=(const ByteBuffer&) = delete;
-    ByteBuffer(ByteBuffer&&) noexcept = default;
-    ByteBuffer& operator=(ByteBuffer&&) noexcept = default;
+    ByteBuffer(ByteBuffer&& o) noexcept;
+    ByteBuffer& operator=(ByteBuffer&& o) noexcept;
 
     // An independent buffer with the same bytes, mode, position and tag.
     std::shared_ptr<ByteBuffer> clone() const;
@@ -81,14 +85,17 @@ public:
     bool isReadMode() const { return mode_ == Mode::Read; }
     bool isClosed() const { return mode_ == Mode::Closed; }
     // Bytes held (write mode: written so far; read mode: the whole array).
-    size_t size() const { return stream_.size(); }
+    size_t size() const { return mode_ == Mode::Write ? stream_.size() : view_.size(); }
     size_t position() const { return pos_; }
-    std::span<const uint8_t> data() const { return stream_; }
+    std::span<const uint8_t> data() const {
+        return mode_ == Mode::Write ? std::span<const uint8_t>(stream_) : view_;
+    }
 
     int32_t nMsgType = 0;
 
 private:
     enum class Mode : uint8_t { Write, Read, Closed };
+    Mode mode_ = Mode::Write;  // beside nMsgType: one word for both
 
     void requireWrite(const char* op) const;
     void requireRead(const char* op) const;
@@ -98,9 +105,9 @@ private:
     // Consumes up to n bytes; the count actually available is returned in n.
     const uint8_t* takeUpTo(size_t& n);
 
-    std::vector<uint8_t> stream_;
+    std::vector<uint8_t> stream_;    // write mode; read mode: owned bytes, if any
+    std::span<const uint8_t> view_;  // read mode: the bytes read (stream_ or borrowed)
     size_t pos_ = 0;
-    Mode mode_ = Mode::Write;
 };
 
 using ByteBufferPtr = std::shared_ptr<ByteBuffer>;

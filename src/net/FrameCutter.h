@@ -4,8 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <stdexcept>
 #include <vector>
+
+#include "net/ByteBuffer.h"
+#include "net/FramePool.h"
 
 namespace net {
 
@@ -16,15 +21,21 @@ public:
 };
 
 // Holds the incomplete tail of the stream between reads. Every complete frame is handed over as
-// soon as its last byte arrives, empty ones included. Bytes are kept only as they arrive: the
-// buffer for a partial frame never reserves what its header announces, so a peer cannot make
-// the client allocate by lying about a length.
+// soon as its last byte arrives, empty ones included, as a read-mode ByteBuffer made by a
+// FrameWriter (frames share recycled blocks). Bytes are kept only as they arrive: the buffer
+// for a partial frame never reserves what its header announces, so a peer cannot make the
+// client allocate by lying about a length.
 class FrameCutter {
 public:
     static constexpr uint32_t kMaxPayload = 0x7FFFFFFFu;
+    // The partial-frame buffer keeps at most this much memory between frames.
+    static constexpr size_t kKeptPartial = size_t{64} << 10;
 
-    // Feeds n received bytes; calls onFrame(std::vector<uint8_t>&&) once per complete frame,
-    // in stream order. Throws FrameError for an oversized header; the cutter is then unusable.
+    explicit FrameCutter(std::shared_ptr<FramePool> pool = std::make_shared<FramePool>())
+        : writer_(std::move(pool)) {}
+
+    // Feeds n received bytes; calls onFrame(ByteBufferPtr&&) once per complete frame, in
+    // stream order. Throws FrameError for an oversized header; the cutter is then unusable.
     template <typename OnFrame>
     void feed(const uint8_t* data, size_t n, OnFrame&& onFrame);
 
@@ -47,6 +58,7 @@ private:
     uint8_t header_[4] = {};
     size_t haveHeader_ = 0;
     std::vector<uint8_t> payload_;
+    FrameWriter writer_;
 };
 
 template <typename OnFrame>
@@ -65,8 +77,10 @@ void FrameCutter::feed(const uint8_t* data, size_t n, OnFrame&& onFrame) {
         p += got;
         if (payload_.size() < len) return;
         haveHeader_ = 0;
-        onFrame(std::move(payload_));
-        payload_ = std::vector<uint8_t>();
+        ByteBufferPtr frame = writer_.make(payload_);
+        payload_.clear();
+        if (payload_.capacity() > kKeptPartial) payload_ = std::vector<uint8_t>();
+        onFrame(std::move(frame));
     }
 
     // Whole frames straight out of the read buffer: one copy per payload.
@@ -75,7 +89,7 @@ void FrameCutter::feed(const uint8_t* data, size_t n, OnFrame&& onFrame) {
         std::memcpy(&len, p, 4);
         checkLength(len);
         if (static_cast<size_t>(end - p - 4) < len) break;
-        onFrame(std::vector<uint8_t>(p + 4, p + 4 + len));
+        onFrame(writer_.make({p + 4, len}));
         p += 4 + len;
     }
 

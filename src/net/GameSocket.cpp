@@ -81,7 +81,8 @@ struct GameSocket::Core : std::enable_shared_from_this<Core> {
     int32_t nTimeOut = 5000;
     // Received and posted, not yet delivered (see kMaxUndelivered); any thread.
     std::atomic<std::size_t> undelivered{0};
-    ConnectionPtr pausedRead;  // under the lock: the connection whose next read waits
+    ConnectionPtr pausedRead;         // under the lock: the connection whose next read waits
+    std::atomic<bool> paused{false};  // pausedRead is set; written under the lock
 
     using Lock = std::unique_lock<std::mutex>;
 
@@ -104,6 +105,7 @@ struct GameSocket::Core : std::enable_shared_from_this<Core> {
     // flag is tested and cleared under the lock.
     void closeLocked(int32_t from) {
         pausedRead = nullptr;
+        paused.store(false);
         if (ConnectionPtr c = std::exchange(clientSocket, nullptr)) {
             c->closed.store(true, std::memory_order_release);
             asio::post(io, [c] {
@@ -221,8 +223,7 @@ struct GameSocket::Core : std::enable_shared_from_this<Core> {
         frames.clear();
         std::string failure;
         try {
-            c->cutter.feed(c->byteReadBuffer.data(), n, [&frames](std::vector<uint8_t>&& payload) {
-                auto b = std::make_shared<ByteBuffer>(std::move(payload));
+            c->cutter.feed(c->byteReadBuffer.data(), n, [&frames](ByteBufferPtr&& b) {
                 b->setMsgType(RecvMsg);
                 frames.push_back(std::move(b));
             });
@@ -234,7 +235,9 @@ struct GameSocket::Core : std::enable_shared_from_this<Core> {
         }
         Lock lock(mutex);
         if (!isCurrent(c) || !bConnected) return;  // closed while cutting: Disconnect is out
-        if (!detached && hooks.post)
+        if (!detached && hooks.postFrames && !frames.empty())
+            hooks.postFrames(nSokcetIndex, frames);
+        else if (!detached && hooks.post)
             for (auto& b : frames) hooks.post(nSokcetIndex, std::move(b));
         frames.clear();
         if (!failure.empty()) {
@@ -247,19 +250,27 @@ struct GameSocket::Core : std::enable_shared_from_this<Core> {
         // buffers (and, past them, in TCP's flow control), not in the client's memory.
         if (undelivered.load(std::memory_order_relaxed) > kMaxUndelivered) {
             pausedRead = c;
-            return;
+            // Delivery looks at `paused` only after lowering the count, and this looks at the
+            // count only after raising `paused` (both sequentially consistent): either
+            // delivery sees the pause, or this sees the count it left, and reads on itself.
+            paused.store(true);
+            if (undelivered.load() > kMaxUndelivered / 2) return;
+            pausedRead = nullptr;
+            paused.store(false);
         }
         readLocked(c);
     }
 
-    // Main thread, after delivery: reads again once under half the bound.
+    // Main thread, after delivery: reads again once under half the bound. Takes the lock only
+    // while a read waits, so delivering a frame does not contend with the reading thread.
     void delivered(std::size_t cost) {
         std::size_t now = undelivered.load(std::memory_order_relaxed), next;
         do {
             next = now > cost ? now - cost : 0;  // frames queued by scripts were never counted
-        } while (!undelivered.compare_exchange_weak(now, next, std::memory_order_relaxed));
-        if (next > kMaxUndelivered / 2) return;
+        } while (!undelivered.compare_exchange_weak(now, next));
+        if (next > kMaxUndelivered / 2 || !paused.load()) return;
         Lock lock(mutex);
+        paused.store(false);
         ConnectionPtr c = std::exchange(pausedRead, nullptr);
         if (!c) return;
         asio::post(io, [self = shared_from_this(), c] {

@@ -40,6 +40,8 @@ public:
     struct Hooks {
         std::function<void(int32_t handle, ByteBufferPtr buffer)> post;
         std::function<void(std::string_view line)> logError;
+        // Optional: the frames of one read in one call, in stream order (else one post each).
+        std::function<void(int32_t handle, std::span<ByteBufferPtr> frames)> postFrames;
     };
 
     // Uses the network manager's queue and the engine log (defaultHooks) and the engine's

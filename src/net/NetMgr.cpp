@@ -96,6 +96,11 @@ GameSocket::Hooks GameSocket::defaultHooks() {
 GameSocket::Hooks NetMgr::socketHooks() {
     GameSocket::Hooks h;
     h.post = [](int32_t handle, ByteBufferPtr b) { TcpAddMsg(handle, std::move(b)); };
+    h.postFrames = [](int32_t handle, std::span<ByteBufferPtr> frames) {
+        std::lock_guard lock(m_lockObject);
+        if (NetMgr* m = Instance())
+            for (ByteBufferPtr& b : frames) m->mNetMsg.emplace_back(handle, std::move(b));
+    };
     h.logError = [](std::string_view line) {
         std::lock_guard lock(logMutex_);
         if (log_) log_->error(line);

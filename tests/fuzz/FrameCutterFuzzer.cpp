@@ -1,5 +1,6 @@
 // Feeds arbitrary byte streams, cut at arbitrary points, to the frame cutter and checks that
 // the frames it hands out are exactly those of a straightforward reference cutter.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -39,14 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool valid = referenceCut(stream, n, expected);
 
     net::FrameCutter cutter;
-    std::vector<Bytes> got;
+    // Frames stay alive to the end: frames sharing a block must not overwrite each other.
+    std::vector<net::ByteBufferPtr> got;
     bool failed = false;
     size_t at = 0;
     while (at < n && !failed) {
         seed = seed * 1103515245u + 12345u;
         const size_t piece = std::min<size_t>(n - at, 1 + (seed >> 16) % 64);
         try {
-            cutter.feed(stream + at, piece, [&](Bytes&& f) { got.push_back(std::move(f)); });
+            cutter.feed(stream + at, piece,
+                        [&](net::ByteBufferPtr&& f) { got.push_back(std::move(f)); });
         } catch (const net::FrameError&) {
             failed = true;
         }
@@ -56,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Frames before a failure are delivered; with no failure, all of them.
     if (got.size() > expected.size()) std::abort();
     for (size_t i = 0; i < got.size(); ++i)
-        if (got[i] != expected[i]) std::abort();
+        if (!std::ranges::equal(got[i]->data(), expected[i])) std::abort();
     if (got.size() != expected.size()) std::abort();
     if (cutter.reserved() > 2 * n + 64) std::abort();
     return 0;

@@ -26,7 +26,11 @@ struct Collector {
     std::vector<Bytes> frames;
     void feed(const Bytes& b) { feed(b.data(), b.size()); }
     void feed(const uint8_t* p, size_t n) {
-        cutter.feed(p, n, [this](Bytes&& f) { frames.push_back(std::move(f)); });
+        cutter.feed(p, n, [this](ByteBufferPtr&& f) {
+            ASSERT_TRUE(f->isReadMode());
+            EXPECT_EQ(f->position(), 0u);
+            frames.emplace_back(f->data().begin(), f->data().end());
+        });
     }
 };
 
