@@ -70,14 +70,15 @@ void TwoFingerFrame_ours(benchmark::State& state) {
 }
 BENCHMARK(TwoFingerFrame_ours);
 
-std::vector<engine::ColliderShape> spheres(int n, float space) {
+// Trigger volumes spread over a city's ground: 200 x 200 units, up to 5 high.
+std::vector<engine::ColliderShape> spheres(int n) {
     std::mt19937 rng(11);
-    std::uniform_real_distribution<float> pos(0, space), rad(0.5f, 2.0f);
+    std::uniform_real_distribution<float> ground(0, 200), height(0, 5), rad(0.5f, 2.0f);
     std::vector<engine::ColliderShape> out;
     for (int i = 0; i < n; ++i) {
         engine::ColliderShape s;
         s.kind = engine::ColliderShape::Kind::Sphere;
-        s.center = Vector3(pos(rng), pos(rng), pos(rng));
+        s.center = Vector3(ground(rng), height(rng), ground(rng));
         const float r = rad(rng);
         s.halfExtents = Vector3(r, r, r);
         s.boundsMin = s.center - s.halfExtents;
@@ -87,21 +88,39 @@ std::vector<engine::ColliderShape> spheres(int n, float space) {
     return out;
 }
 
+// Every volume moves a little each step (0.1 units: 5 units a second at 50 steps a second),
+// half of them one way and half the other.
+void jiggle(std::vector<engine::ColliderShape>& shapes, int step) {
+    const float d = (step % 2 ? 0.1f : -0.1f);
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const float dx = i % 2 ? d : -d;
+        shapes[i].center.x += dx;
+        shapes[i].boundsMin.x += dx;
+        shapes[i].boundsMax.x += dx;
+    }
+}
+
 void TriggerPairs200_baseline(benchmark::State& state) {
-    const auto shapes = spheres(200, 60.0f);
+    auto shapes = spheres(200);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+    int step = 0;
     for (auto _ : state) {
+        jiggle(shapes, ++step);
         engine::Physics::allPairs(shapes, pairs);
         benchmark::DoNotOptimize(pairs.data());
     }
 }
 BENCHMARK(TriggerPairs200_baseline);
 
+// As the engine runs it once per fixed step: the order of the previous step is kept.
 void TriggerPairs200_ours(benchmark::State& state) {
-    const auto shapes = spheres(200, 60.0f);
+    auto shapes = spheres(200);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+    std::vector<std::uint32_t> order;
+    int step = 0;
     for (auto _ : state) {
-        engine::Physics::sweepPairs(shapes, pairs);
+        jiggle(shapes, ++step);
+        engine::Physics::sweepPairs(shapes, order, pairs);
         benchmark::DoNotOptimize(pairs.data());
     }
 }

@@ -21,22 +21,71 @@ bool boundsTouch(const ColliderShape& a, const ColliderShape& b) {
 
 }  // namespace
 
+namespace {
+
+// One collider's bounds in sweep order, kept together so the sweep reads memory in a row.
+struct SweepBox {
+    float minX, maxX, minY, maxY, minZ, maxZ;
+    std::uint32_t index;
+};
+
+// What a previous call over as many shapes left can be re-sorted in place; the indices are
+// checked so that a stray order cannot read past the shapes.
+bool reusable(const std::vector<std::uint32_t>& order, std::size_t n) {
+    if (order.size() != n) return false;
+    for (std::uint32_t i : order)
+        if (i >= n) return false;
+    return true;
+}
+
+}  // namespace
+
 void Physics::sweepPairs(const std::vector<ColliderShape>& shapes,
+                         std::vector<std::uint32_t>& order,
                          std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs) {
     pairs.clear();
-    thread_local std::vector<std::uint32_t> order;
-    order.resize(shapes.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return shapes[a].boundsMin.x < shapes[b].boundsMin.x;
-    });
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const ColliderShape& a = shapes[order[i]];
-        for (std::size_t j = i + 1; j < order.size(); ++j) {
-            const ColliderShape& b = shapes[order[j]];
-            if (b.boundsMin.x > a.boundsMax.x) break;
-            if (boundsTouch(a, b))
-                pairs.emplace_back(std::min(order[i], order[j]), std::max(order[i], order[j]));
+    const std::size_t n = shapes.size();
+    const bool fresh = !reusable(order, n);
+    if (fresh) {
+        order.resize(n);
+        for (std::uint32_t i = 0; i < n; ++i) order[i] = i;
+    }
+    // Sorted as (min x, index) pairs, small to move; the boxes are then laid out in that order.
+    thread_local std::vector<std::pair<float, std::uint32_t>> keys;
+    keys.resize(n);
+    for (std::size_t k = 0; k < n; ++k) keys[k] = {shapes[order[k]].boundsMin.x, order[k]};
+    auto byMinX = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (fresh) {
+        std::sort(keys.begin(), keys.end(), byMinX);
+    } else {
+        // Insertion sort: linear when last step's order still (nearly) holds.
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto key = keys[k];
+            std::size_t m = k;
+            for (; m > 0 && byMinX(key, keys[m - 1]); --m) keys[m] = keys[m - 1];
+            keys[m] = key;
+        }
+    }
+    thread_local std::vector<SweepBox> boxes;
+    boxes.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint32_t idx = keys[k].second;
+        const ColliderShape& s = shapes[idx];
+        order[k] = idx;
+        boxes[k] = {s.boundsMin.x,
+                    s.boundsMax.x,
+                    s.boundsMin.y,
+                    s.boundsMax.y,
+                    s.boundsMin.z,
+                    s.boundsMax.z,
+                    idx};
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const SweepBox& a = boxes[i];
+        for (std::size_t j = i + 1; j < n && boxes[j].minX <= a.maxX; ++j) {
+            const SweepBox& b = boxes[j];
+            if (a.minY <= b.maxY && b.minY <= a.maxY && a.minZ <= b.maxZ && b.minZ <= a.maxZ)
+                pairs.emplace_back(std::min(a.index, b.index), std::max(a.index, b.index));
         }
     }
 }
@@ -84,7 +133,7 @@ void Physics::step() {
     ++stepCount_;
     shapes_.clear();
     for (const Collider* c : colliders_) shapes_.push_back(c->worldShape());
-    sweepPairs(shapes_, pairs_);
+    sweepPairs(shapes_, sweepOrder_, pairs_);
 
     events_.clear();
     for (auto [i, j] : pairs_) {
@@ -137,6 +186,14 @@ bool Physics::raycast(const Ray& ray, RaycastHit& hit, float maxDistance, std::u
         if (!hitTriggers && c->isTrigger) continue;
         const int layer = c->sceneObject().layer();
         if (layer >= 0 && layer < 32 && !(layerMask & (1u << layer))) continue;
+        // Most colliders are far from the ray: their enclosing ball rules them out cheaply.
+        Vector3 ballCenter;
+        float radiusSq = 0.0f;
+        c->worldBall(ballCenter, radiusSq);
+        const Vector3 m = ray.origin - ballCenter;
+        const float b = Vector3::dot(m, ray.direction);
+        const float outside = m.sqrMagnitude() - radiusSq;
+        if (outside > 0.0f && (b > 0.0f || b * b < outside)) continue;
         const float d = rayDistance(c->worldShape(), ray.origin, ray.direction);
         if (d < 0.0f || d > best) continue;
         best = d;

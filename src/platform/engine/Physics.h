@@ -44,9 +44,17 @@ public:
     std::size_t contactCount() const { return contacts_.size(); }
 
     // Broad phase over world bounds: every pair (i < j) whose boxes touch, by sort and sweep
-    // along x; `pairs` is cleared first. Public for the benchmarks and tests.
+    // along x; `pairs` is cleared first. `order` is empty or the sweep order the previous call
+    // over as many shapes left: objects move little between steps, so re-sorting it is nearly
+    // linear (another size starts a fresh sort). Public for the benchmarks and tests.
     static void sweepPairs(const std::vector<ColliderShape>& shapes,
+                           std::vector<std::uint32_t>& order,
                            std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs);
+    static void sweepPairs(const std::vector<ColliderShape>& shapes,
+                           std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs) {
+        std::vector<std::uint32_t> order;
+        sweepPairs(shapes, order, pairs);
+    }
     // The same pairs by testing all of them (the baseline sweepPairs is measured against).
     static void allPairs(const std::vector<ColliderShape>& shapes,
                          std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs);
@@ -76,6 +84,7 @@ private:
     // Scratch kept between steps so a step does not allocate.
     std::vector<ColliderShape> shapes_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs_;
+    std::vector<std::uint32_t> sweepOrder_;
     std::vector<Event> events_;
 };
 

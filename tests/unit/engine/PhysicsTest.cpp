@@ -180,6 +180,17 @@ TEST(ColliderShapes, SweepFindsExactlyThePairsAllPairsFinds) {
     std::sort(swept.begin(), swept.end());
     EXPECT_EQ(swept, all);
     EXPECT_GT(all.size(), 10u);
+    // Kept between steps, the order is re-sorted after the shapes moved.
+    std::vector<std::uint32_t> order;
+    std::uniform_real_distribution<float> nudge(-2, 2);
+    for (int step = 0; step < 5; ++step) {
+        for (ColliderShape& s : shapes)
+            s = sphereAt(s.center + Vector3(nudge(rng), 0, 0), s.halfExtents.x);
+        Physics::sweepPairs(shapes, order, swept);
+        Physics::allPairs(shapes, all);
+        std::sort(swept.begin(), swept.end());
+        EXPECT_EQ(swept, all) << "step " << step;
+    }
 }
 
 TEST(Raycast, NearestColliderInTheMaskAndTriggersOnRequest) {

@@ -6,8 +6,11 @@ local P = UI.Pointer
 local function frames(n) for _ = 1, n do Yield() end end
 local function say(fmt, ...) print(string.format(fmt, ...)) end
 
-local got = {}
-local function receiver(name, g) got[#got + 1] = name end
+local got, picked = {}, nil
+local function receiver(name, g)
+  got[#got + 1] = name
+  if name == "On_DragStart" then picked = g.pickedObject and g.pickedObject.name end
+end
 local function take()
   local seen, out, last = {}, {}, nil
   for _, n in ipairs(got) do
@@ -39,6 +42,18 @@ local function pinch()
   frames(8)
 end
 
+-- The main camera at the origin looking along +z, and a ball 10 units ahead under the screen's
+-- centre: a touch there drags it.
+local camObj, ball
+local function scene()
+  camObj = Engine.CreateObject("Main Camera")
+  camObj.tag = "MainCamera"
+  camObj:AddComponent(Camera)
+  ball = Engine.CreateObject("Ball")
+  ball.transform.position = Vector3.New(0, 0, 10)
+  ball:AddComponent(SphereCollider).radius = 1
+end
+
 local function gestures()
   local cityObj = Engine.CreateObject("City")
   local city = cityObj:AddComponent(MainCity)
@@ -56,9 +71,18 @@ local function gestures()
   say("stopped swipe: %s", take())
   pinch()
   say("stopped swipe, pinch: %s", take())
+  swipe(640, 360, 3)
+  say("stopped swipe, drag on the ball: %s (picked %s)", take(), tostring(picked))
   city:StartSwipe()
   swipe(100, 100, 2)
   say("started again: %s", take())
+  city:StartSwipe()  -- counted: a second subscription makes each swipe event arrive twice
+  swipe(100, 100, 2)
+  local starts = 0
+  for _, n in ipairs(got) do if n == "On_SwipeStart" then starts = starts + 1 end end
+  take()
+  city:StopSwipe()
+  say("started twice: swipe starts %d", starts)
   cityObj:SetActive(false)
   cityObj:SetActive(true)
   say("re-enabled: swipe subscriptions %d, touch-up %d", Gestures.Count("Swipe"), Gestures.Count("TouchUp"))
@@ -72,9 +96,7 @@ local function gestures()
 end
 
 local function camera()
-  local camObj = Engine.CreateObject("Main Camera")
-  camObj.tag = "MainCamera"
-  camObj:AddComponent(Camera)
+  Engine.Destroy(ball)
   local city = Engine.CreateObject("City2"):AddComponent(MainCity)
   local pitches = {}
   for _, h in ipairs({2, 3, 6.5, 10, 12}) do
@@ -128,6 +150,7 @@ end
 return {
   FirstInit = function()
     StartCoroutine(function()
+      scene()
       gestures()
       camera()
       triggers()
