@@ -7,6 +7,17 @@ if(TAVRIN_WERROR)
   target_compile_options(tavrin_warnings INTERFACE -Werror)
 endif()
 
+# LLVM's linker when it is installed: the test programs are large and the system linker takes
+# about three times as long, in every build configuration CI makes.
+option(TAVRIN_LLD "Link with lld when the compiler accepts -fuse-ld=lld" ON)
+if(TAVRIN_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" TAVRIN_HAVE_LLD)
+  if(TAVRIN_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 if(TAVRIN_SANITIZE)
   string(REPLACE "," ";" _sanitizers "${TAVRIN_SANITIZE}")
   foreach(_s IN LISTS _sanitizers)

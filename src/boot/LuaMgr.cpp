@@ -63,6 +63,8 @@ void LuaMgr::awake() {
     engine::Log& log = engine().log();
     try {
         lua = std::make_unique<script::State>();
+        // Components that call global script functions by name find the state here.
+        engine().services().provide<script::State>(lua.get());
         lua->setLog([&log](int level, std::string_view text, std::string_view source) {
             log.write(static_cast<engine::LogLevel>(level), text, source);
         });
@@ -190,6 +192,8 @@ void LuaMgr::onDestroy() {
     if (auto* looper = loop.get()) engine().destroyImmediate(*looper);
     loop = {};
     if (lua) {
+        if (engine().service<script::State>() == lua.get())
+            engine().services().provide<script::State>(nullptr);
         AbLuaMgr::Uninstall();
         lua->close();
         lua.reset();

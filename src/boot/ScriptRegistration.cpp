@@ -10,10 +10,11 @@
 #include "net/NetScript.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/gesture/GestureScript.h"
 #include "platform/gui/GuiScript.h"
+#include "platform/render/RenderScript.h"
 #include "platform/script/EngineBindings.h"
 #include "platform/script/Registry.h"
-#include "platform/render/RenderScript.h"
 #include "platform/script/State.h"
 #include "platform/tween/TweenManager.h"
 #include "platform/tween/TweenScript.h"
@@ -53,6 +54,7 @@ const ScriptRegistration kRegistrations[] = {
     {"net", &withoutEngine<net::registerScriptClasses>},
     {"sdk", &withoutEngine<sdk::registerScriptClasses>},
     {"gui", &withoutEngine<gui::registerScriptClasses>},
+    {"gesture", &withoutEngine<gesture::registerScriptClasses>},
     {"ui", &withoutEngine<ui::registerScriptClasses>},
     {"world", &withoutEngine<world::registerScriptClasses>},
 };

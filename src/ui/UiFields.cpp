@@ -2,6 +2,15 @@
 #include "ui/UiFields.h"
 
 #include "platform/engine/FieldRegistry.h"
+#include "ui/AddItemDate.h"
+#include "ui/ButtonEffect.h"
+#include "ui/ClickEffect.h"
+#include "ui/DragGer.h"
+#include "ui/MyUIDragDropItem.h"
+#include "ui/MyUIInputListener.h"
+#include "ui/TextureExpression.h"
+#include "ui/UIEventDelegateListener.h"
+#include "ui/UIParticleScale.h"
 #include "ui/UIScrollViewDragToRefresh.h"
 #include "ui/UIWrapList.h"
 
@@ -33,6 +42,23 @@ void registerWrapListFields(engine::FieldRegistry& fields) {
         .field("isTestMode", &L::isTestMode);
 }
 
+void smallBehaviours(engine::FieldRegistry& fields) {
+    fields.define<MyUIDragDropItem>("MyUIDragDropItem")
+        .inherits("DragDropItem")
+        .field("hideChildWhenClone", &MyUIDragDropItem::hideChildWhenClone);
+    fields.define<TextureExpression>("TextureExpression")
+        .field("frameTime", &TextureExpression::frameTime)
+        .field("eName", &TextureExpression::eName)
+        .field("uiSprite", &TextureExpression::uiSprite);
+    fields.define<ClickEffect>("ClickEffect");
+    fields.define<ButtonEffect>("ButtonEffect");
+    fields.define<UIParticleScale>("UIParticleScale");
+    fields.define<DragGer>("DragGer");
+    fields.define<AddItemDate>("AddItemDate");
+    fields.define<UIEventDelegateListener>("UIEventDelegateListener");
+    fields.define<MyUIInputListener>("MyUIInputListener");
+}
+
 }  // namespace
 
 void registerFields(engine::FieldRegistry& fields) {
@@ -45,6 +71,7 @@ void registerFields(engine::FieldRegistry& fields) {
         .field("_timeDragToRefreshDelta", &D::_timeDragToRefreshDelta)
         .field("_rotateSpeed", &D::_rotateSpeed);
     registerWrapListFields(fields);
+    smallBehaviours(fields);
 }
 
 }  // namespace ui

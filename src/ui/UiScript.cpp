@@ -4,6 +4,12 @@
 namespace ui {
 
 void registerScriptClasses(script::Registry& registry) {
+    registerClickEffect(registry);
+    registerMyUIDragDropItem(registry);
+    registerMyUIInputListener(registry);
+    registerNotifyMessage(registry);
+    registerTextureExpression(registry);
+    registerUIEventDelegateListener(registry);
     registerUIScrollViewDragToRefresh(registry);
     registerUIWrapItem(registry);
     registerUIWrapList(registry);

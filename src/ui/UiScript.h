@@ -11,6 +11,12 @@ namespace ui {
 void registerScriptClasses(script::Registry& registry);
 
 // One per class, beside the class; registerScriptClasses runs them in the listing's order.
+void registerClickEffect(script::Registry& registry);
+void registerMyUIDragDropItem(script::Registry& registry);
+void registerMyUIInputListener(script::Registry& registry);
+void registerNotifyMessage(script::Registry& registry);
+void registerTextureExpression(script::Registry& registry);
+void registerUIEventDelegateListener(script::Registry& registry);
 void registerUIScrollViewDragToRefresh(script::Registry& registry);
 void registerUIWrapItem(script::Registry& registry);
 void registerUIWrapList(script::Registry& registry);

@@ -10,6 +10,8 @@ void registerScriptClasses(script::Registry& registry) {
     registerCreateNPCCamera(registry);
     registerFPS_and_Memory(registry);
     registerLineScript(registry);
+    registerMainCity(registry);
+    registerMainCityCollider(registry);
     registerMetaCreature(registry);
     registerParticleSystemScale(registry);
     registerPrefabData(registry);

@@ -16,6 +16,8 @@ void registerBezierSpline(script::Registry& registry);
 void registerCreateNPCCamera(script::Registry& registry);
 void registerFPS_and_Memory(script::Registry& registry);
 void registerLineScript(script::Registry& registry);
+void registerMainCity(script::Registry& registry);
+void registerMainCityCollider(script::Registry& registry);
 void registerMetaCreature(script::Registry& registry);
 void registerParticleSystemScale(script::Registry& registry);
 void registerPrefabData(script::Registry& registry);

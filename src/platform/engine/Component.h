@@ -13,6 +13,7 @@
 
 namespace engine {
 
+class Collider;
 class Engine;
 class SceneObject;
 class Transform;
@@ -102,10 +103,11 @@ public:
     virtual void onEndOfFrame() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
-    // Trigger contacts, delivered through SceneObject::notifyTrigger.
-    virtual void onTriggerEnter(SceneObject& other) {}
-    virtual void onTriggerStay(SceneObject& other) {}
-    virtual void onTriggerExit(SceneObject& other) {}
+    // Trigger contacts with another collider (Physics), delivered through
+    // SceneObject::notifyTrigger.
+    virtual void onTriggerEnter(Collider& other) {}
+    virtual void onTriggerStay(Collider& other) {}
+    virtual void onTriggerExit(Collider& other) {}
     // Application focus and pause changes (Engine::setApplicationFocus / setApplicationPause).
     virtual void onApplicationFocus(bool hasFocus) {}
     virtual void onApplicationPause(bool paused) {}

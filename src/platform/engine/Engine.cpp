@@ -12,6 +12,7 @@
 #include "platform/engine/FullScreenVideo.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Physics.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Screen.h"
 
@@ -23,6 +24,7 @@ Engine::Engine()
       screen_(std::make_unique<Screen>()),
       input_(std::make_unique<Input>()),
       fields_(std::make_unique<FieldRegistry>()),
+      physics_(std::make_unique<Physics>(*this)),
       routines_(clock_),
       scenes_(std::make_unique<SceneManager>(*this)) {
     routines_.setErrorSink([this](std::string_view text) { log_->error(text); });
@@ -483,6 +485,7 @@ void Engine::runFrame() {
         clock_.enterFixedStep();
         dispatch(Hook::FixedUpdate, [](Component& c) { c.fixedUpdate(); });
         runCallbacks(FramePhase::FixedUpdate);
+        guarded("trigger contacts", [&] { physics_->step(); });
         routines_.resumeFixedStep();
         clock_.leaveFixedStep();
         runStarts();

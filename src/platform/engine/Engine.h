@@ -30,6 +30,7 @@ class FieldRegistry;
 class FullScreenVideo;
 class Input;
 class Log;
+class Physics;
 class Screen;
 
 // Points of the frame at which frame callbacks run (each after the component hooks of the
@@ -76,6 +77,8 @@ public:
     Random& random() { return random_; }
     // Full-screen video playback (a stand-in that plays for the file's declared duration).
     FullScreenVideo& video() { return *video_; }
+    // Colliders, trigger contacts (stepped after each fixed step's updates) and picking rays.
+    Physics& physics() { return *physics_; }
     // Services by type: those of the layers above (tweening, the network thread, ...), owned
     // and destroyed after the scene objects, before the asset system; and those the host
     // program provides (native SDK sides), which it keeps alive.
@@ -178,6 +181,7 @@ private:
     std::unique_ptr<Screen> screen_;
     std::unique_ptr<Input> input_;
     std::unique_ptr<FieldRegistry> fields_;
+    std::unique_ptr<Physics> physics_;  // before the scenes: their colliders leave it last
     RoutineScheduler routines_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<AssetSystem> assets_;  // made in the constructor body: it adds a frame callback

@@ -106,9 +106,7 @@ public:
     // A data member read and written directly.
     template <class M>
     Builder& field(std::string name, M T::*member) {
-        return property<M>(
-            std::move(name), [member](const T& t) { return t.*member; },
-            [member](T& t, M v) { t.*member = std::move(v); });
+        return property<M>(std::move(name), member, member);
     }
 
     // An enumeration member with names for its values (index = value).
@@ -127,21 +125,23 @@ public:
         return *this;
     }
 
-    // A value reached through functions; without a setter the field is read-only.
-    template <class M>
-    Builder& property(std::string name, std::function<M(const T&)> get,
-                      std::function<void(T&, M)> set = nullptr) {
+    // A value reached through functions (or read and written through a data member); without
+    // a setter the field is read-only. Getter and setter are stored as they are, without an
+    // intermediate std::function per field: the field tables are large and every extra
+    // wrapper is compiled once per field.
+    template <class M, class Get, class Set = std::nullptr_t>
+    Builder& property(std::string name, Get get, Set set = nullptr) {
         FieldInfo info;
         info.name = std::move(name);
         info.type = FieldTraits<M>::type;
         info.get = [get](const Component& c) {
-            return toFieldValue<M>(get(static_cast<const T&>(c)));
+            return toFieldValue<M>(std::invoke(get, static_cast<const T&>(c)));
         };
-        if (set) {
+        if constexpr (!std::is_null_pointer_v<Set>) {
             info.set = [set](Component& c, const FieldValue& v) {
                 auto m = fromFieldValue<M>(v);
                 if (!m) return false;
-                set(static_cast<T&>(c), std::move(*m));
+                assign(set, static_cast<T&>(c), std::move(*m));
                 return true;
             };
         }
@@ -149,6 +149,36 @@ public:
             using U = std::remove_pointer_t<decltype(std::declval<M>().get())>;
             info.accepts = [](const Object& o) { return dynamic_cast<const U*>(&o) != nullptr; };
         }
+        return add(std::move(info));
+    }
+
+    // A value reached through functions whose setter may refuse a value (returns false): a
+    // prefab's bad value is then reported instead of stored.
+    template <class M, class Get, class Set>
+    Builder& checkedProperty(std::string name, Get get, Set set) {
+        property<M>(name, std::move(get));
+        for (auto& f : type_.fields)
+            if (f.name == name)
+                f.set = [set](Component& c, const FieldValue& v) {
+                    auto m = fromFieldValue<M>(v);
+                    return m && std::invoke(set, static_cast<T&>(c), std::move(*m));
+                };
+        return *this;
+    }
+
+    const ComponentType& type() const { return type_; }
+
+private:
+    // A setter is a function taking the value or a data member assigned to.
+    template <class Set, class M>
+    static void assign(const Set& set, T& t, M&& value) {
+        if constexpr (std::is_member_object_pointer_v<Set>)
+            t.*set = std::forward<M>(value);
+        else
+            std::invoke(set, t, std::forward<M>(value));
+    }
+
+    Builder& add(FieldInfo info) {
         for (auto& f : type_.fields)
             if (f.name == info.name) {
                 f = std::move(info);  // a type may replace a field it inherited
@@ -158,24 +188,6 @@ public:
         return *this;
     }
 
-    // A value reached through functions whose setter may refuse a value (returns false): a
-    // prefab's bad value is then reported instead of stored.
-    template <class M>
-    Builder& checkedProperty(std::string name, std::function<M(const T&)> get,
-                             std::function<bool(T&, M)> set) {
-        property<M>(name, std::move(get));
-        for (auto& f : type_.fields)
-            if (f.name == name)
-                f.set = [set](Component& c, const FieldValue& v) {
-                    auto m = fromFieldValue<M>(v);
-                    return m && set(static_cast<T&>(c), std::move(*m));
-                };
-        return *this;
-    }
-
-    const ComponentType& type() const { return type_; }
-
-private:
     FieldRegistry& registry_;
     ComponentType& type_;
 };

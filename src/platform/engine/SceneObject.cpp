@@ -1,6 +1,7 @@
 // Scene object state: components, activation propagation, paths and survival across loads.
 #include "platform/engine/SceneObject.h"
 
+#include "platform/engine/Collider.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -84,9 +85,9 @@ bool SceneObject::survivesSceneChanges() const {
     return scene_ == &engine_->scenes().persistentScene();
 }
 
-void SceneObject::notifyTrigger(TriggerPhase phase, SceneObject& other) {
+void SceneObject::notifyTrigger(TriggerPhase phase, Collider& other) {
     if (!activeInHierarchy_) return;
-    Ref<SceneObject> otherRef(other);
+    Ref<Collider> otherRef(other);
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
         if (!c || !c->isActiveAndEnabled() || !otherRef) continue;

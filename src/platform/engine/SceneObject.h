@@ -83,7 +83,7 @@ public:
     bool survivesSceneChanges() const;
 
     // Delivers a trigger contact with `other` to the active, enabled components.
-    void notifyTrigger(TriggerPhase phase, SceneObject& other);
+    void notifyTrigger(TriggerPhase phase, Collider& other);
 
 private:
     friend class Engine;

@@ -78,6 +78,7 @@ void DragDropItem::startDragging() {
         t->current = t->pressed = t->dragged = t->last = copy;
     if (DragDropItem* item = copy.getComponent<DragDropItem>()) {
         item->adopt(touchId_, camera_.get());
+        prepareCopy(*item);
         item->onDragDropStart();
     }
     hasTouch_ = false;

@@ -47,6 +47,9 @@ public:
 protected:
     // Takes over a touch for a copy: pressed, dragging, the same touch and camera.
     void adopt(int touchId, UiCamera* camera);
+    // Clone-on-drag: called on the original with the copy's item once the copy holds the
+    // touch, before the copy's drag-drop start runs.
+    virtual void prepareCopy(DragDropItem& copy) {}
     void setHitBoxEnabled(bool on);
 
 private:

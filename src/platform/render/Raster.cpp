@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/render/PixelMath.h"
 
-#if defined(__SSE2__)
+// The four-pixel loops use SSE2 (every x86-64 processor has it); elsewhere, or built with
+// TAVRIN_RASTER_SCALAR (the test of the plain loops), the one-pixel loops do all the work.
+#if defined(__SSE2__) && !defined(TAVRIN_RASTER_SCALAR)
+#define TAVRIN_RASTER_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -135,7 +139,7 @@ struct RectJob {
     bool useDepth;
 };
 
-#if defined(__SSE2__)
+#if defined(TAVRIN_RASTER_SSE2)
 // Four pixels at a time in 16-bit lanes: the same integer steps as lerpPacked and over, lane by
 // lane, so the pictures are the same as the one-pixel loop's.
 inline __m128i lerpLanes(__m128i a, __m128i b, __m128i w) {
@@ -156,29 +160,33 @@ inline __m128i weightLanes(std::uint32_t w0, std::uint32_t w1) {
     return _mm_set_epi16(b, b, b, b, a, a, a, a);
 }
 
-// Per-draw column data for the four-pixel loop: source indices into the blended row and the
-// weights already spread over the lanes.
+// Per-draw column data for the four-pixel loop: where each pixel's texel pair starts in the
+// blended row, and the weights already spread over the lanes. A pair always reads texels l and
+// l + 1: where the tap clamps to one texel (right == left) the weight becomes 0, which gives
+// the left texel exactly as before (the row carries one spare texel for that read).
 struct WideColumns {
-    std::vector<std::uint32_t> left, right;
+    std::vector<std::uint32_t> left;
     // Lane weights of pixels 4k, 4k + 1 (lo) and 4k + 2, 4k + 3 (hi), as stored vectors.
     std::vector<std::array<std::int16_t, 8>> weightsLo, weightsHi;
     void build(const px::BilinearTap* cols, int n, std::uint32_t first) {
         left.resize(std::size_t(n));
-        right.resize(std::size_t(n));
-        for (int i = 0; i < n; ++i) {
-            left[i] = cols[i].off0 / 4 - first;
-            right[i] = cols[i].off1 / 4 - first;
-        }
+        for (int i = 0; i < n; ++i) left[i] = cols[i].off0 / 4 - first;
+        auto w = [cols](int i) { return cols[i].off1 == cols[i].off0 ? 0u : cols[i].w; };
         weightsLo.resize(std::size_t(n / 4));
         weightsHi.resize(std::size_t(n / 4));
         for (int i = 0; i + 4 <= n; i += 4) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(weightsLo[i / 4].data()),
-                             weightLanes(cols[i].w, cols[i + 1].w));
+                             weightLanes(w(i), w(i + 1)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(weightsHi[i / 4].data()),
-                             weightLanes(cols[i + 2].w, cols[i + 3].w));
+                             weightLanes(w(i + 2), w(i + 3)));
         }
     }
 };
+
+// Texels l and l + 1 of the blended row, as the low 64 bits.
+inline __m128i texelPair(const std::uint32_t* blended, std::uint32_t l) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(blended + l));
+}
 
 // Alpha-blends pixels [0, n) of a row; returns how many it did (a multiple of four).
 int overRowWide(std::uint8_t* row, int n, const std::uint32_t* blended, const WideColumns* cols,
@@ -189,23 +197,31 @@ int overRowWide(std::uint8_t* row, int n, const std::uint32_t* blended, const Wi
         __m128i lo, hi;
         if (blended) {
             const std::uint32_t* l = cols->left.data() + i;
-            const std::uint32_t* r = cols->right.data() + i;
-            const __m128i a =
-                _mm_set_epi32(static_cast<int>(blended[l[3]]), static_cast<int>(blended[l[2]]),
-                              static_cast<int>(blended[l[1]]), static_cast<int>(blended[l[0]]));
-            const __m128i b =
-                _mm_set_epi32(static_cast<int>(blended[r[3]]), static_cast<int>(blended[r[2]]),
-                              static_cast<int>(blended[r[1]]), static_cast<int>(blended[r[0]]));
+            // Lefts of two pixels in the low half, their rights in the high half.
+            const __m128i p01 =
+                _mm_unpacklo_epi32(texelPair(blended, l[0]), texelPair(blended, l[1]));
+            const __m128i p23 =
+                _mm_unpacklo_epi32(texelPair(blended, l[2]), texelPair(blended, l[3]));
             lo = lerpLanes(
-                _mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero),
+                _mm_unpacklo_epi8(p01, zero), _mm_unpackhi_epi8(p01, zero),
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(cols->weightsLo[i / 4].data())));
             hi = lerpLanes(
-                _mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero),
+                _mm_unpacklo_epi8(p23, zero), _mm_unpackhi_epi8(p23, zero),
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(cols->weightsHi[i / 4].data())));
         } else {
             lo = hi = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(solid)), zero);
         }
         __m128i* p = reinterpret_cast<__m128i*>(row + std::size_t(i) * 4);
+        // Four clear sources leave the row as it is, four opaque ones replace it: what "over"
+        // gives for alpha 0 and 255, exactly.
+        const __m128i src = _mm_packus_epi16(lo, hi);
+        const __m128i alpha = _mm_srli_epi32(src, 24);
+        const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero));
+        if (clear == 0xFFFF) continue;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xFFFF) {
+            _mm_storeu_si128(p, src);
+            continue;
+        }
         const __m128i d = _mm_loadu_si128(p);
         lo = overLanes(lo, _mm_unpacklo_epi8(d, zero));
         hi = overLanes(hi, _mm_unpackhi_epi8(d, zero));
@@ -214,6 +230,27 @@ int overRowWide(std::uint8_t* row, int n, const std::uint32_t* blended, const Wi
     return i;
 }
 #endif
+
+// out[t] = the texel t of row r0 blended towards row r1 by w / 256 (lerpPacked per texel).
+void blendRows(std::uint32_t* out, const std::uint8_t* r0, const std::uint8_t* r1,
+               std::uint32_t count, std::uint32_t w) {
+    if (w == 0) {  // lerpPacked gives the first row exactly
+        std::memcpy(out, r0, std::size_t(count) * 4);
+        return;
+    }
+    std::uint32_t t = 0;
+#if defined(TAVRIN_RASTER_SSE2)
+    const __m128i zero = _mm_setzero_si128(), wv = _mm_set1_epi16(static_cast<short>(w));
+    for (; t + 4 <= count; t += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + t * 4));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + t * 4));
+        const __m128i lo = lerpLanes(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), wv);
+        const __m128i hi = lerpLanes(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), wv);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + t), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; t < count; ++t) out[t] = px::lerpPacked(px::load(r0 + t * 4), px::load(r1 + t * 4), w);
+}
 
 template <Blend B>
 void rectRows(const RectJob& j) {
@@ -227,10 +264,11 @@ void rectRows(const RectJob& j) {
         first = std::min(j.columns[0].off0, j.columns[n - 1].off0) / 4;
         const std::uint32_t last = std::max(j.columns[0].off1, j.columns[n - 1].off1) / 4;
         count = last - first + 1;
-        blended.resize(count);
+        blended.resize(count + 1);  // the spare texel of the four-pixel loop's pairs
+        blended[count] = 0;
     }
     const std::size_t stride = im ? std::size_t(im->width) * 4 : 0;
-#if defined(__SSE2__)
+#if defined(TAVRIN_RASTER_SSE2)
     // Textured with a white tint, or solid, without depth: four pixels at a time.
     const bool wideOk = B == Blend::alpha && !j.useDepth && (!im || white);
     thread_local WideColumns wide;
@@ -247,11 +285,10 @@ void rectRows(const RectJob& j) {
             const px::BilinearTap ty = px::bilinearTap(f, static_cast<int>(im->height));
             const std::uint8_t* r0 = im->pixels.data() + (ty.off0 / 4) * stride + first * 4;
             const std::uint8_t* r1 = im->pixels.data() + (ty.off1 / 4) * stride + first * 4;
-            for (std::uint32_t t = 0; t < count; ++t)
-                blended[t] = px::lerpPacked(px::load(r0 + t * 4), px::load(r1 + t * 4), ty.w);
+            blendRows(blended.data(), r0, r1, count, ty.w);
         }
         int i = 0;
-#if defined(__SSE2__)
+#if defined(TAVRIN_RASTER_SSE2)
         if constexpr (B == Blend::alpha) {
             if (wideOk) i = overRowWide(row, n, im ? blended.data() : nullptr, &wide, j.tint);
         }

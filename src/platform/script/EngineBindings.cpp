@@ -51,6 +51,7 @@ void bindEngine(State& state, engine::Engine& e) {
     registerPrefab(r);
     registerAnimator(r);
     registerParticleSystem(r);
+    registerCollider(r);
 }
 
 }  // namespace script

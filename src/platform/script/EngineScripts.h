@@ -40,6 +40,7 @@ void registerMaterial(Registry& r);
 void registerPrefab(Registry& r);
 void registerAnimator(Registry& r);
 void registerParticleSystem(Registry& r);
+void registerCollider(Registry& r);
 
 // The engine bound to L's State; throws when there is none (a Lua error at the boundary).
 engine::Engine& boundEngine(lua_State* L);

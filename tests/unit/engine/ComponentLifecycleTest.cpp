@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "LifecycleRecorder.h"
+#include "platform/engine/Collider.h"
 
 using namespace engine;
 using namespace enginetest;
@@ -175,15 +176,18 @@ TEST_F(ComponentLifecycle, FocusPauseAndTriggersReachActiveComponents) {
     SceneObject& b = e.createObject("b");
     a.addComponent<Recorder>(&ev, "a");
     auto& off = b.addComponent<Recorder>(&ev, "b");
+    auto& aBox = a.addComponent<BoxCollider>();
+    auto& bBox = b.addComponent<BoxCollider>();
+    aBox.center = bBox.center = Vector3(100, 0, 0);  // apart: the engine reports no contacts
     e.runFrame();
     off.setEnabled(false);
     ev.clear();
     e.setApplicationPause(true);
     e.setApplicationFocus(false);
-    a.notifyTrigger(TriggerPhase::Enter, b);
-    a.notifyTrigger(TriggerPhase::Stay, b);
-    a.notifyTrigger(TriggerPhase::Exit, b);
-    b.notifyTrigger(TriggerPhase::Enter, a);
+    a.notifyTrigger(TriggerPhase::Enter, bBox);
+    a.notifyTrigger(TriggerPhase::Stay, bBox);
+    a.notifyTrigger(TriggerPhase::Exit, bBox);
+    b.notifyTrigger(TriggerPhase::Enter, aBox);
     EXPECT_EQ(
         (Events{"a.pause", "a.unfocus", "a.triggerEnter:b", "a.triggerStay:b", "a.triggerExit:b"}),
         ev);

@@ -1,81 +1,16 @@
-// Field tables: registration, typed get/set through the table, coercion, references, JSON.
+// Field tables: registration, typed get/set through the table, coercion, references.
 #include <gtest/gtest.h>
 
-#include "platform/engine/Component.h"
+#include "FieldTestTypes.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/FieldJson.h"
 #include "platform/engine/FieldRegistry.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 
 using namespace engine;
+using namespace engine::test;
 
-namespace {
-
-enum class WalkMode { Once, Loop, PingPong };
-
-class Mover : public Component {
-public:
-    float speed = 1.5f;
-    int laps = 0;
-    bool loop = false;
-    double total = 0;
-    std::string label = "m";
-    Vector3 target;
-    Quaternion facing;
-    Color tint = Color::white();
-    Rect area;
-    AnimationCurve ease = AnimationCurve::linear(0, 0, 1, 1);
-    WalkMode mode = WalkMode::Once;
-    Ref<Transform> follow;
-    std::vector<int> heights;
-    std::vector<Vector3> points;
-
-    float alpha() const { return alpha_; }
-    void setAlpha(float a) { alpha_ = std::clamp(a, 0.0f, 1.0f); }
-
-private:
-    float alpha_ = 1;
-};
-
-class FastMover : public Mover {
-public:
-    float boost = 2;
-};
-
-class Unregistered : public FastMover {};
-
-void defineMover(FieldRegistry& r) {
-    r.define<Mover>("Mover")
-        .field("speed", &Mover::speed)
-        .field("laps", &Mover::laps)
-        .field("loop", &Mover::loop)
-        .field("total", &Mover::total)
-        .field("label", &Mover::label)
-        .field("target", &Mover::target)
-        .field("facing", &Mover::facing)
-        .field("tint", &Mover::tint)
-        .field("area", &Mover::area)
-        .field("ease", &Mover::ease)
-        .enumField("mode", &Mover::mode, {"Once", "Loop", "PingPong"})
-        .field("follow", &Mover::follow)
-        .field("heights", &Mover::heights)
-        .field("points", &Mover::points)
-        .property<float>(
-            "alpha", [](const Mover& m) { return m.alpha(); },
-            [](Mover& m, float a) { m.setAlpha(a); })
-        .property<int>("lapsTwice", [](const Mover& m) { return m.laps * 2; });
-    r.define<FastMover>("FastMover").inherits("Mover").field("boost", &FastMover::boost);
-}
-
-struct Fixture : ::testing::Test {
-    Fixture() { defineMover(fields); }
-    FieldRegistry fields;
-};
-
-}  // namespace
-
-using FieldRegistryTest = Fixture;
+using FieldRegistryTest = FieldFixture;
 
 TEST_F(FieldRegistryTest, TableListsFieldsInOrderWithTheirTypes) {
     const ComponentType* t = fields.find("Mover");
@@ -183,67 +118,4 @@ TEST_F(FieldRegistryTest, ObjectReferencesAreTypeChecked) {
     EXPECT_FALSE(m.follow);
     // The table finds the component's type from the live object too.
     EXPECT_EQ(fields.typeOf(*a.getComponent<Mover>())->name, "Mover");
-}
-
-TEST_F(FieldRegistryTest, JsonValuesRoundTrip) {
-    using Json = nlohmann::ordered_json;
-    const ComponentType& t = *fields.find("Mover");
-    struct Case {
-        const char* field;
-        Json in;
-        Json out;  // as written back
-    } cases[] = {
-        {"speed", 2.5, 2.5},
-        {"laps", 3, 3},
-        {"loop", true, true},
-        {"label", "x", "x"},
-        {"target", Json::array({1, 2, 3}), Json::array({1.0, 2.0, 3.0})},
-        {"target", Json{{"x", 1}, {"y", 2}, {"z", 3}}, Json::array({1.0, 2.0, 3.0})},
-        {"tint", Json::array({1, 0.5, 0}), Json::array({1.0, 0.5, 0.0, 1.0})},
-        {"area", Json{{"x", 1}, {"y", 2}, {"width", 3}, {"height", 4}},
-         Json::array({1.0, 2.0, 3.0, 4.0})},
-        {"facing", Json::array({0, 0, 0, 1}), Json::array({0.0, 0.0, 0.0, 1.0})},
-        {"mode", "Loop", 1},
-        {"mode", 2, 2},
-        {"heights", Json::array({1, 2}), Json::array({1, 2})},
-        {"points", Json::array({Json::array({1, 2, 3})}),
-         Json::array({Json::array({1.0, 2.0, 3.0})})},
-        {"ease", Json::array({0, 0, 1, 1, 0, 1, 1, 1, 1, 0}),
-         Json::array({0.0, 0.0, 1.0, 1.0, 0, 1.0, 1.0, 1.0, 1.0, 0})},
-        {"ease", Json::array({Json{{"time", 0}, {"value", 5}}, Json{{"time", 2}, {"value", 1}}}),
-         Json::array({0.0, 5.0, 0.0, 0.0, 0, 2.0, 1.0, 0.0, 0.0, 0})},
-        {"follow", nullptr, nullptr},
-    };
-    for (const auto& c : cases) {
-        std::string error;
-        auto v = fieldValueFromJson(*t.field(c.field), c.in, &error);
-        ASSERT_TRUE(v.has_value()) << c.field << ": " << error;
-        EXPECT_EQ(fieldValueToJson(*v), c.out) << c.field << " " << c.in.dump();
-    }
-}
-
-TEST_F(FieldRegistryTest, JsonMismatchesAreReported) {
-    using Json = nlohmann::ordered_json;
-    const ComponentType& t = *fields.find("Mover");
-    struct Case {
-        const char* field;
-        Json in;
-    } cases[] = {
-        {"laps", 2.5},
-        {"laps", "2"},
-        {"loop", 0},
-        {"target", Json::array({1, 2})},
-        {"target", Json{{"x", 1}}},
-        {"mode", "Sideways"},
-        {"ease", Json::array({0, 0, 1})},
-        {"follow", Json{{"ref", "a/b"}}},
-        {"heights", Json::array({1, "x"})},
-        {"tint", "red"},
-    };
-    for (const auto& c : cases) {
-        std::string error;
-        EXPECT_FALSE(fieldValueFromJson(*t.field(c.field), c.in, &error).has_value())
-            << c.field << " " << c.in.dump();
-        EXPECT_NE(error.find(std::string("field '") + c.field + "'"), std::string::npos) << error;
-    }
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Collider.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 
@@ -45,9 +46,9 @@ public:
     void onDestroy() override { note("onDestroy"); }
     void onApplicationFocus(bool f) override { note(f ? "focus" : "unfocus"); }
     void onApplicationPause(bool p) override { note(p ? "pause" : "resume"); }
-    void onTriggerEnter(engine::SceneObject& o) override { note("triggerEnter:" + o.name()); }
-    void onTriggerStay(engine::SceneObject& o) override { note("triggerStay:" + o.name()); }
-    void onTriggerExit(engine::SceneObject& o) override { note("triggerExit:" + o.name()); }
+    void onTriggerEnter(engine::Collider& o) override { note("triggerEnter:" + o.name()); }
+    void onTriggerStay(engine::Collider& o) override { note("triggerStay:" + o.name()); }
+    void onTriggerExit(engine::Collider& o) override { note("triggerExit:" + o.name()); }
 
     void note(const std::string& hook) { events_->push_back(label_ + "." + hook); }
     const std::string& label() const { return label_; }

@@ -1,6 +1,7 @@
 // The rasteriser's coverage rules, blending and sampling, checked against exact expectations.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -150,6 +151,59 @@ TEST(Raster, BilinearSamplingBlendsNeighbouringTexels) {
     EXPECT_EQ(render::sampleImage(s, -1.0f, 0.5f).r, 0);    // clamped at the edge
     render::Sampler point{&im, false};
     EXPECT_EQ(render::sampleImage(point, 0.45f, 0.5f).r, 0);
+}
+
+// The rectangle path (rows of texels blended once per row, four pixels at a time where the
+// processor allows) against a pixel-by-pixel reference built from the public sampling and
+// blending steps: the same bytes for every tint, filter, depth use and alpha.
+TEST(Raster, RectanglesMatchThePixelByPixelReference) {
+    std::mt19937 rng(5);
+    engine::Image im(19, 13);
+    for (std::uint8_t& b : im.pixels) b = static_cast<std::uint8_t>(rng());
+    for (std::size_t i = 3; i < im.pixels.size(); i += 4)  // clear, opaque and partial texels
+        im.pixels[i] = i % 12 == 3 ? 0 : i % 12 == 7 ? 255 : im.pixels[i];
+    std::uniform_real_distribution<float> pos(-4.0f, 60.0f), uv(-0.2f, 1.2f);
+    for (int round = 0; round < 300; ++round) {
+        float x0 = pos(rng), x1 = pos(rng), y0 = pos(rng), y1 = pos(rng);
+        if (x0 > x1) std::swap(x0, x1);
+        if (y0 > y1) std::swap(y0, y1);
+        if (x1 - x0 < 0.5f || y1 - y0 < 0.5f) continue;
+        const float u0 = uv(rng), u1 = uv(rng), v0 = uv(rng), v1 = uv(rng);
+        RasterState st;
+        st.blend = round % 5 == 0 ? Blend::opaque : Blend::alpha;
+        st.depthTest = round % 3 == 0 ? render::DepthTest::less : render::DepthTest::always;
+        st.depthWrite = round % 3 == 0;
+        st.texture = {round % 7 == 0 ? nullptr : &im, round % 4 != 1};
+        st.tint = round % 2 ? engine::Color32{255, 255, 255, 255}
+                            : engine::Color32{std::uint8_t(rng()), std::uint8_t(rng()),
+                                              std::uint8_t(rng()), std::uint8_t(rng())};
+        st.clip = {2, 1, 55, 50};
+        Target got(56, 52), want(56, 52);
+        for (std::size_t i = 0; i < got.rgba.size(); ++i)
+            got.rgba[i] = want.rgba[i] = static_cast<std::uint8_t>(i * 7 + round);
+        render::drawRect(got.s, st, x0, y0, x1, y1, u0, v0, u1, v1, 0.5f);
+        auto fixed = [](float f) { return static_cast<long>(std::floor(f * 16.0f + 0.5f)); };
+        const float du = (u1 - u0) / (x1 - x0), dv = (v0 - v1) / (y1 - y0);
+        for (int y = st.clip.y0; y < st.clip.y1; ++y)
+            for (int x = st.clip.x0; x < st.clip.x1; ++x) {
+                const long cx = x * 16 + 8, cy = y * 16 + 8;
+                if (cx < fixed(x0) || cx >= fixed(x1) || cy < fixed(y0) || cy >= fixed(y1))
+                    continue;
+                const float u = u0 + ((static_cast<float>(x) + 0.5f) - x0) * du;
+                const float v = v1 + ((static_cast<float>(y) + 0.5f) - y0) * dv;
+                std::uint32_t c = render::px::pack(st.tint);
+                if (st.texture.image)
+                    c = render::px::modulate(
+                        render::px::pack(render::sampleImage(st.texture, u, v)), c);
+                std::uint8_t* d = want.rgba.data() + (std::size_t(y) * 56 + x) * 4;
+                const std::uint32_t a = c >> 24;
+                if (st.blend == Blend::opaque || a == 255)
+                    render::px::store(d, c);
+                else if (a != 0)
+                    render::px::store(d, render::px::over(c, render::px::load(d)));
+            }
+        ASSERT_EQ(got.rgba, want.rgba) << "round " << round;
+    }
 }
 
 }  // namespace
