@@ -4,7 +4,7 @@
 //
 // Fling10k/ours: 10,000 rows through an 18-item pool, reported with the heap allocations and
 // the objects created per frame once warm. Fling10k/rows100: the same list with 100 rows (the
-// cost of a frame must not grow with the rows). Fling10k/baseline: a plain scroll view holding
+// cost of a frame must not grow with the rows). Fling10k/plainview: a plain scroll view holding
 // 10,000 items.
 //
 // The shared reporter prints the ratios as the median and range of interleaved repetitions.
@@ -152,12 +152,12 @@ void Fling10k_ours(benchmark::State& state) {
 void Fling10k_rows100(benchmark::State& state) {
     fling(state, 100, true);
 }
-void Fling10k_baseline(benchmark::State& state) {
+void Fling10k_plainview(benchmark::State& state) {
     fling(state, 10000, false);
 }
 BENCHMARK(Fling10k_ours)->Name("Fling10k/ours");
 BENCHMARK(Fling10k_rows100)->Name("Fling10k/rows100");
-BENCHMARK(Fling10k_baseline)->Name("Fling10k/baseline");
+BENCHMARK(Fling10k_plainview)->Name("Fling10k/plainview");
 
 }  // namespace
 
@@ -167,5 +167,5 @@ int main(int argc, char** argv) {
         {{"fling frame: 10,000 rows vs 100 rows through 18 items", "Fling10k/rows100",
           "Fling10k/ours", benchreport::Sense::cost, "<= 1.2x"},
          {"fling frame: plain scroll view of 10,000 items vs the recycling list",
-          "Fling10k/baseline", "Fling10k/ours", benchreport::Sense::throughput, ">= 20x"}});
+          "Fling10k/plainview", "Fling10k/ours", benchreport::Sense::throughput, ">= 20x"}});
 }

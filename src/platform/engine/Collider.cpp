@@ -94,6 +94,16 @@ float raySphere(const ColliderShape& s, Vector3 origin, Vector3 dir) {
     return -b - std::sqrt(disc);
 }
 
+// The largest squared length of the matrix's three axes: the square of its largest scale.
+float largestScaleSq(const Matrix4x4& m) {
+    float best = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        const Vector4 col = m.getColumn(i);
+        best = std::max(best, col.x * col.x + col.y * col.y + col.z * col.z);
+    }
+    return best;
+}
+
 }  // namespace
 
 bool shapesOverlap(const ColliderShape& a, const ColliderShape& b) {
@@ -136,6 +146,18 @@ ColliderShape BoxCollider::worldShape() const {
     }
     fitBounds(s);
     return s;
+}
+
+void BoxCollider::worldBall(Vector3& c, float& radiusSq) const {
+    const Matrix4x4& m = transform().localToWorldMatrix();
+    c = m.multiplyPoint3x4(center);
+    radiusSq = 0.25f * size.sqrMagnitude() * largestScaleSq(m);
+}
+
+void SphereCollider::worldBall(Vector3& c, float& radiusSq) const {
+    const Matrix4x4& m = transform().localToWorldMatrix();
+    c = m.multiplyPoint3x4(center);
+    radiusSq = radius * radius * largestScaleSq(m);
 }
 
 ColliderShape SphereCollider::worldShape() const {

@@ -39,6 +39,9 @@ public:
         : Component(other), isTrigger(other.isTrigger), center(other.center) {}
 
     virtual ColliderShape worldShape() const = 0;
+    // A ball enclosing the world shape, found without square roots (picking rays test it
+    // before building the shape).
+    virtual void worldBall(Vector3& center, float& radiusSq) const = 0;
 
     void onEnable() override;
     void onDisable() override;
@@ -52,12 +55,14 @@ class BoxCollider : public Collider {
 public:
     Vector3 size = Vector3::one();  // local, before the object's scale
     ColliderShape worldShape() const override;
+    void worldBall(Vector3& center, float& radiusSq) const override;
 };
 
 class SphereCollider : public Collider {
 public:
     float radius = 0.5f;  // local; scaled by the object's largest scale component
     ColliderShape worldShape() const override;
+    void worldBall(Vector3& center, float& radiusSq) const override;
 };
 
 }  // namespace engine

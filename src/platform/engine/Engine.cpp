@@ -2,6 +2,7 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <exception>
 #include <string>
 
@@ -410,6 +411,128 @@ void Engine::runCallbacks(FramePhase phase) {
     }
 }
 
+// GUI passes.
+
+void Engine::addGuiPassObserver(GuiPassObserver& observer) {
+    if (std::find(guiObservers_.begin(), guiObservers_.end(), &observer) == guiObservers_.end())
+        guiObservers_.push_back(&observer);
+}
+
+void Engine::removeGuiPassObserver(GuiPassObserver& observer) {
+    std::erase(guiObservers_, &observer);
+}
+
+namespace {
+
+GuiEvent guiEventOf(const InputEvent& in, float screenHeight, unsigned heldButtons) {
+    GuiEvent e;
+    e.mousePosition = {in.position.x, screenHeight - in.position.y};
+    e.button = in.button;
+    switch (in.kind) {
+        case InputEvent::Kind::keyDown:
+            e.type = GuiEventType::keyDown;
+            break;
+        case InputEvent::Kind::keyUp:
+            e.type = GuiEventType::keyUp;
+            break;
+        case InputEvent::Kind::text:
+            e.type = GuiEventType::keyDown;
+            break;
+        case InputEvent::Kind::mouseDown:
+            e.type = GuiEventType::mouseDown;
+            break;
+        case InputEvent::Kind::mouseUp:
+            e.type = GuiEventType::mouseUp;
+            break;
+        case InputEvent::Kind::scroll:
+            e.type = GuiEventType::scrollWheel;
+            break;
+        case InputEvent::Kind::mouseMove:
+            e.type = heldButtons ? GuiEventType::mouseDrag : GuiEventType::mouseMove;
+            e.button = std::countr_zero(heldButtons | (1u << Input::kMouseButtons));
+            break;
+    }
+    e.keyCode = in.key;
+    e.character = in.character;
+    // Motion in GUI space: y grows downwards there.
+    e.delta = {in.delta.x, in.kind == InputEvent::Kind::mouseMove ? -in.delta.y : in.delta.y};
+    return e;
+}
+
+}  // namespace
+
+// Each input event of the frame gets a layout pass and its own pass, then a last layout pass
+// and the repaint pass run. Moves with no button held are not passes of their own (controls
+// read hover from the position the other events carry).
+void Engine::runGuiPasses() {
+    const bool drawers = !hookLists_[static_cast<std::size_t>(Hook::Gui)].empty();
+    if (!drawers && guiObservers_.empty()) return;
+    for (std::size_t k = 0; k < guiObservers_.size(); ++k)
+        guarded("GUI observer", [&] { guiObservers_[k]->beginGuiFrame(); });
+    if (drawers) runGuiEventPasses();
+    for (std::size_t k = 0; k < guiObservers_.size(); ++k)
+        guarded("GUI observer", [&] { guiObservers_[k]->endGuiFrame(); });
+}
+
+void Engine::runGuiEventPasses() {
+    const float h = static_cast<float>(screen_->height());
+    const auto& events = input_->events();
+    unsigned held = 0;
+    for (int b = 0; b < Input::kMouseButtons; ++b)
+        if (input_->getMouseButton(b)) held |= 1u << b;
+    // The buttons held before the frame's first event: undo its presses and releases.
+    for (auto it = events.rbegin(); it != events.rend(); ++it) {
+        if (it->kind == InputEvent::Kind::mouseDown) held &= ~(1u << it->button);
+        if (it->kind == InputEvent::Kind::mouseUp) held |= 1u << it->button;
+    }
+    const bool shift = input_->getKey(KeyCode::LeftShift) || input_->getKey(KeyCode::RightShift);
+    const bool control =
+        input_->getKey(KeyCode::LeftControl) || input_->getKey(KeyCode::RightControl);
+    const bool alt = input_->getKey(KeyCode::LeftAlt) || input_->getKey(KeyCode::RightAlt);
+    GuiEvent now;
+    now.mousePosition = {input_->mousePosition().x, h - input_->mousePosition().y};
+    now.shift = shift, now.control = control, now.alt = alt;
+    for (const InputEvent& in : std::vector(events)) {
+        GuiEvent e = guiEventOf(in, h, held);
+        if (in.kind == InputEvent::Kind::mouseDown) held |= 1u << in.button;
+        if (in.kind == InputEvent::Kind::mouseUp) held &= ~(1u << in.button);
+        if (e.type == GuiEventType::mouseMove) continue;
+        e.shift = shift, e.control = control, e.alt = alt;
+        GuiEvent layout = now;
+        layout.mousePosition = e.mousePosition;
+        layout.type = GuiEventType::layout;
+        runGuiPass(layout);
+        runGuiPass(e);
+    }
+    now.type = GuiEventType::layout;
+    runGuiPass(now);
+    now.type = GuiEventType::repaint;
+    runGuiPass(now);
+}
+
+void Engine::runGuiPass(GuiEvent event) {
+    auto& list = hookLists_[static_cast<std::size_t>(Hook::Gui)];
+    const std::size_t n = list.size();
+    // By index: an observer may be added during a pass (made by the first control call).
+    auto tell = [this](auto&& fn) {
+        for (std::size_t k = 0; k < guiObservers_.size(); ++k)
+            guarded("GUI observer", [&] { fn(*guiObservers_[k]); });
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (!c->callable()) continue;
+        // One event object for the whole pass: once a component uses it, the components after
+        // it see `used`.
+        guiEvent_ = &event;
+        guiComponent_ = c;
+        tell([&](GuiPassObserver& o) { o.beginPass(*c, event); });
+        guarded("component hook", [&] { c->onGUI(); });
+        tell([&](GuiPassObserver& o) { o.endPass(*c, event); });
+        guiEvent_ = nullptr;
+        guiComponent_ = nullptr;
+    }
+}
+
 void Engine::post(std::function<void()> task) {
     std::lock_guard lock(postedMutex_);
     posted_.push_back(std::move(task));
@@ -507,7 +630,7 @@ void Engine::runFrame() {
     dispatch(Hook::RenderObject, [](Component& c) { c.onRenderObject(); });
     dispatch(Hook::PostRender, [](Component& c) { c.onPostRender(); });
 
-    dispatch(Hook::Gui, [](Component& c) { c.onGUI(); });
+    runGuiPasses();
     runCallbacks(FramePhase::Gui);
 
     dispatch(Hook::EndOfFrame, [](Component& c) { c.onEndOfFrame(); });

@@ -13,6 +13,7 @@
 
 #include "platform/engine/Clock.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/GuiEvent.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Ref.h"
@@ -128,6 +129,13 @@ public:
     bool hasFocus() const { return hasFocus_; }
     bool isPaused() const { return paused_; }
 
+    // GUI passes (GuiEvent.h): the event of the pass now running (nullptr outside onGUI calls),
+    // and the observers told about every pass (not owned; remove before destroying one).
+    GuiEvent* currentGuiEvent() const { return guiEvent_; }
+    Component* currentGuiComponent() const { return guiComponent_; }
+    void addGuiPassObserver(GuiPassObserver& observer);
+    void removeGuiPassObserver(GuiPassObserver& observer);
+
     // The frame loop.
     void runFrame();
     // Runs n frames, or fewer when quit is requested.
@@ -165,6 +173,9 @@ private:
     void dispatch(Hook hook, Fn&& call);
     void runStarts();
     void runCallbacks(FramePhase phase);
+    void runGuiPasses();
+    void runGuiEventPasses();
+    void runGuiPass(GuiEvent event);
     void runPosted();
     void runCompletions();
     void flushDestroys();
@@ -208,6 +219,10 @@ private:
     std::mutex postedMutex_;
     std::vector<std::function<void()>> posted_;
     std::vector<std::shared_ptr<AsyncOperation>> completions_;
+
+    std::vector<GuiPassObserver*> guiObservers_;
+    GuiEvent* guiEvent_ = nullptr;
+    Component* guiComponent_ = nullptr;
 
     bool inFrame_ = false;
     bool hasFocus_ = true;

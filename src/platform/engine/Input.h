@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/InputDriver.h"
@@ -25,6 +26,17 @@ struct Touch {
 };
 
 enum class MouseButton : int { Left = 0, Right = 1, Middle = 2 };
+
+// One change of the frame as it arrived, in order (the GUI passes replay them one by one).
+struct InputEvent {
+    enum class Kind : std::uint8_t { keyDown, keyUp, mouseDown, mouseUp, mouseMove, scroll, text };
+    Kind kind = Kind::keyDown;
+    KeyCode key = KeyCode::None;
+    int button = 0;
+    char32_t character = 0;  // text events
+    Vector2 position;        // the mouse position when it arrived (screen pixels)
+    Vector2 delta;           // motion of mouse moves, amount of scrolls
+};
 
 // Queries are "this frame": the ...Down / ...Up forms are true only in the frame the change
 // arrived. The engine calls update() (or beginFrame() and feeds events itself) once at the start
@@ -65,14 +77,19 @@ public:
     std::vector<Touch> touches() const;
     // Device acceleration in g; a phone lying face up reads (0, 0, -1).
     Vector3 acceleration() const { return acceleration_; }
+    // This frame's key, mouse-button, mouse-motion, scroll and text events in arrival order
+    // (repeated presses of a held key or button and moves to the same place make none).
+    const std::vector<InputEvent>& events() const { return events_; }
 
     // --- events (drivers and tests) --------------------------------------------------------
     void pressKey(KeyCode key);
     void releaseKey(KeyCode key);
     void pressMouseButton(int button);
     void releaseMouseButton(int button);
-    void setMousePosition(Vector2 p) { mousePosition_ = p; }
-    void addScroll(Vector2 delta) { scrollDelta_ += delta; }
+    void setMousePosition(Vector2 p);
+    void addScroll(Vector2 delta);
+    // Typed text (UTF-8): one text event per code point; no key changes state.
+    void typeText(std::string_view utf8);
     // A begin for a finger that is still down is taken as a move of it.
     void touchBegin(int fingerId, Vector2 position);
     void touchMove(int fingerId, Vector2 position);
@@ -113,6 +130,7 @@ private:
     Vector3 acceleration_{0.0f, 0.0f, -1.0f};
     std::vector<TouchState> touches_;
     std::shared_ptr<InputDriver> driver_;
+    std::vector<InputEvent> events_;
 };
 
 }  // namespace engine

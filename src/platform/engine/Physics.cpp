@@ -186,6 +186,14 @@ bool Physics::raycast(const Ray& ray, RaycastHit& hit, float maxDistance, std::u
         if (!hitTriggers && c->isTrigger) continue;
         const int layer = c->sceneObject().layer();
         if (layer >= 0 && layer < 32 && !(layerMask & (1u << layer))) continue;
+        // Most colliders are far from the ray: their enclosing ball rules them out cheaply.
+        Vector3 ballCenter;
+        float radiusSq = 0.0f;
+        c->worldBall(ballCenter, radiusSq);
+        const Vector3 m = ray.origin - ballCenter;
+        const float b = Vector3::dot(m, ray.direction);
+        const float outside = m.sqrMagnitude() - radiusSq;
+        if (outside > 0.0f && (b > 0.0f || b * b < outside)) continue;
         const float d = rayDistance(c->worldShape(), ray.origin, ray.direction);
         if (d < 0.0f || d > best) continue;
         best = d;

@@ -56,4 +56,11 @@ struct DrawList {
     void clear() { items.clear(); }
 };
 
+// Drawn over the whole picture after every camera, at the end of each frame's GUI phase (the
+// immediate-mode GUI's controls): corners are screen pixels from the bottom-left corner, z is
+// not used. The renderer draws the engine's ScreenOverlay service when there is one.
+struct ScreenOverlay {
+    DrawList list;
+};
+
 }  // namespace gui

@@ -29,10 +29,12 @@ RenderSystem::RenderSystem(engine::Engine& engine)
     : engine_(engine), device_(makeSoftwareDevice()), pool_(engine.objects()) {
     frameCallback_ =
         engine_.addFrameCallback(engine::FramePhase::Render, [this] { renderFrame(); });
+    overlayCallback_ = engine_.addFrameCallback(engine::FramePhase::Gui, [this] { drawOverlay(); });
 }
 
 RenderSystem::~RenderSystem() {
     engine_.removeFrameCallback(frameCallback_);
+    engine_.removeFrameCallback(overlayCallback_);
 }
 
 RenderTexture& RenderSystem::screen() {

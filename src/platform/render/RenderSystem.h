@@ -105,6 +105,9 @@ public:
     // Every camera in order (the engine's render phase calls this once a frame).
     void renderFrame();
     void render(Camera& camera);
+    // The engine's screen overlay (gui::ScreenOverlay), over the back buffer; the engine's GUI
+    // phase calls this once a frame, after the passes that filled it.
+    void drawOverlay();
 
     // Drawing inside a camera's pass (renderers call these).
     void drawMesh(Camera& camera, const Mesh& mesh, const engine::Matrix4x4& model,
@@ -154,6 +157,7 @@ private:
     RenderTexture* active_ = nullptr;
     int qualityLevel_ = 2;
     int frameCallback_ = 0;
+    int overlayCallback_ = 0;
     std::uint64_t cameraOrder_ = 0;
 };
 

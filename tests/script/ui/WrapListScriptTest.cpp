@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(WrapListScript, PoolRefreshRecyclingAndReports) {
+TEST(WrapListScript, PoolRefreshRecyclingScrollsAndReportsOnGridsAndATable) {
     ClientTree tree;
     const fs::path src = fs::path(TAVRIN_SOURCE_DIR) / "tests/script/ui/wraplist";
     ClientResult pack = runProgram(TAVRIN_PACK_BINARY,
@@ -36,6 +36,18 @@ TEST(WrapListScript, PoolRefreshRecyclingAndReports) {
         "at 95: centre at 560.0 px, bottom false,true, distinct true",
         "at 0: centre at 560.0 px, top true,false,true bottom false,true,false, distinct true",
         "IntToEnum(7) is CenterChild: true",
+        "centred: now 30, wanted -1, last change 30, nearest k{30} 1.00, at 360.0 px",
+        "from 90, calling frame: 90,91,92,93,94,95",
+        "from 90, next frame: 96,97,98,99,89,88,87,86,85,84,83,82",
+        "from 90: distinct true",
+        // A table (top-left items: the corner at the clip top) and two rows scrolling sideways
+        // (centred items: half a cell right of the clip's left edge at 390 px).
+        "WrapTable: pool 18, 6 rows at once, 12 after, status 2, distinct true",
+        "WrapTable dragged: row 0's item is k{18}, moved 0 -1800, distinct true",
+        "WrapTable at 40: item at 590.0 610.0 px, distinct true",
+        "WrapRow: pool 36, 12 rows at once, 24 after, status 2, distinct true",
+        "WrapRow dragged: row 0's item is k{36}, moved 1800 0, distinct true",
+        "WrapRow at 40: item at 440.0 410.0 px, distinct true",
     };
     EXPECT_EQ(r.outLines(), expected) << r.err;
 }

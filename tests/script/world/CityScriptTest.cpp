@@ -35,6 +35,7 @@ TEST(CityScript, GesturesByNameCameraPitchAndTriggerContacts) {
         "stopped swipe, drag on the ball: On_TouchStart On_DragStart On_Drag On_DragEnd On_TouchUp "
         "(picked Ball)",
         "started again: On_TouchStart On_SwipeStart On_Swipe On_SwipeEnd On_TouchUp",
+        "started twice: swipe starts 2",
         "re-enabled: swipe subscriptions 1, touch-up 1",
         "replaced: old got 0, new got 2",
         "destroyed: swipe subscriptions 0",

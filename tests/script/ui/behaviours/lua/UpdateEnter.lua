@@ -86,8 +86,8 @@ local function inputs(screen)
   local got = {}
   a.parameter = {note = "kept"}
   a.onSubmit = function(go) got[#got + 1] = "input submit " .. go.name end
-  a.onChange = function(go) got[#got + 1] = "input change " .. go.name end
-  c.onSubmit = function(go) got[#got + 1] = "delegate submit " .. go.name end
+  a.onChange = MyUIInputListener.VoidDelegate(function(go) got[#got + 1] = "input change " .. go.name end)
+  c.onSubmit = UIEventDelegateListener.VoidDelegate(function(go) got[#got + 1] = "delegate submit " .. go.name end)
   local field = fieldObj:GetComponent(UI.InputField)
   c:Add_OnSubmit(field)
   field:Insert("x")

@@ -76,6 +76,13 @@ local function gestures()
   city:StartSwipe()
   swipe(100, 100, 2)
   say("started again: %s", take())
+  city:StartSwipe()  -- counted: a second subscription makes each swipe event arrive twice
+  swipe(100, 100, 2)
+  local starts = 0
+  for _, n in ipairs(got) do if n == "On_SwipeStart" then starts = starts + 1 end end
+  take()
+  city:StopSwipe()
+  say("started twice: swipe starts %d", starts)
   cityObj:SetActive(false)
   cityObj:SetActive(true)
   say("re-enabled: swipe subscriptions %d, touch-up %d", Gestures.Count("Swipe"), Gestures.Count("TouchUp"))
