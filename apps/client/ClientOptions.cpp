@@ -149,6 +149,8 @@ int parseClientCommand(int argc, char** argv, ClientCommand& command) {
     app.add_option("--dump-api", command.dumpApi,
                    "Write the script API reference into DIR and exit: tavrin-api.lua (annotations "
                    "for editors), .luacheckrc (the globals, for luacheck) and script-api.md");
+    app.add_option("--default-font", command.config.defaultFont,
+                   "Font file for labels that name no font (default: the set-up's CJK font)");
     app.add_flag("--version", command.version, "Print the version and exit");
 
     try {
