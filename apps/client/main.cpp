@@ -78,8 +78,14 @@ int main(int argc, char** argv) {
     std::string platform = "linux-player";
     bool realtime = false;  // the default; the flag stays for command lines that name it
     bool version = false;
-    app.add_option("--data-dir", config.dataDir, "Engine data directory")->capture_default_str();
-    app.add_option("--persistent-dir", config.persistentDir, "Writable per-user directory")
+    app.add_option("--data-dir", config.dataDir,
+                   "Engine data directory: the package tavrin-pack --out wrote (StreamingAssets/ "
+                   "inside). On the desktop identities hot updates land under it too "
+                   "(<data dir>/qorv_game/update/, the writable directory)")
+        ->capture_default_str();
+    app.add_option("--persistent-dir", config.persistentDir,
+                   "Writable per-user directory (where the phone identities, android and "
+                   "iphone, put hot updates)")
         ->capture_default_str();
     app.add_option("--cache-dir", config.cacheDir, "Temporary cache directory")
         ->capture_default_str();

@@ -2,6 +2,7 @@
 // object, then the frame loop.
 #include "boot/Client.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -128,12 +129,20 @@ struct RunEnd {
     int status = 0;
     std::uint64_t scriptErrors = 0;
     std::int64_t frames = 0;
+    std::chrono::steady_clock::time_point logStart;
 };
+
+// A usage error found before any frame ran (exit status 2, no last line).
+RunEnd stoppedEarly() {
+    RunEnd end;
+    end.status = 2;
+    return end;
+}
 
 RunEnd ended(engine::Engine& e, int status) {
     const LuaMgr* host = LuaMgr::Instance();
-    return {true, status, host && host->lua ? host->lua->scriptErrors() : 0,
-            e.clock().frameCount()};
+    return {true, status, host && host->lua ? host->lua->scriptErrors() : 0, e.clock().frameCount(),
+            e.log().start()};
 }
 
 // The run's last log line, written once the engine and its objects are gone (their teardown
@@ -144,6 +153,7 @@ int finish(const ClientConfig& config, const RunEnd& end) {
     if (!config.logFile.empty()) log.toFile(config.logFile);
     if (!config.logFormat.empty()) log.setFormat(*engine::parseLogFormat(config.logFormat));
     log.setFrame(end.frames);
+    log.setStart(end.logStart);
     const std::uint64_t n = end.scriptErrors;
     const std::string count = std::to_string(n) + (n == 1 ? " script error" : " script errors");
     if (!config.failOnScriptError || n == 0) {
@@ -163,7 +173,7 @@ RunEnd runSession(const ClientConfig& config) {
     if (!config.logFormat.empty()) e.log().setFormat(*engine::parseLogFormat(config.logFormat));
     if (!config.logFile.empty() && !e.log().toFile(config.logFile)) {
         std::fprintf(stderr, "tavrin-client: cannot open log file '%s'\n", config.logFile.c_str());
-        return {false, 2};
+        return stoppedEarly();
     }
     setUp(e, config);
     checkDataLayout(e, config);
@@ -173,7 +183,7 @@ RunEnd runSession(const ClientConfig& config) {
         window = render::DesktopWindow::open(e, "Tavrin", error);
         if (!window) {
             std::fprintf(stderr, "tavrin-client: --window: %s\n", error.c_str());
-            return {false, 2};
+            return stoppedEarly();
         }
     }
     std::optional<render::FrameCapture> capture;
@@ -193,7 +203,7 @@ RunEnd runSession(const ClientConfig& config) {
                                 std::string("tavrin-client ") + engine::kVersion + vm,
                                 config.crashReporterAppId, &crashReporter});
     dbg::DevTools tools(e);
-    if (!startDevTools(tools, config)) return {false, 2};
+    if (!startDevTools(tools, config)) return stoppedEarly();
 
     Main* boot = nullptr;
     e.scenes().registerScene(kFirstScene, [&](engine::Engine& eng, engine::Scene&) {

@@ -13,6 +13,7 @@
 #include "ui/UIParticleScale.h"
 #include "ui/UIScrollViewDragToRefresh.h"
 #include "ui/UIWrapList.h"
+#include "ui/VexaTest2.h"
 
 namespace ui {
 
@@ -57,6 +58,7 @@ void smallBehaviours(engine::FieldRegistry& fields) {
     fields.define<AddItemDate>("AddItemDate");
     fields.define<UIEventDelegateListener>("UIEventDelegateListener");
     fields.define<MyUIInputListener>("MyUIInputListener");
+    fields.define<VexaTest2>("VexaTest2");
 }
 
 }  // namespace

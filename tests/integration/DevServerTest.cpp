@@ -4,7 +4,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <httplib.h>
 #include <asio.hpp>
@@ -179,6 +182,30 @@ TEST_F(UpdateServerTest, ServesFilesRangesAndScripts) {
     ASSERT_TRUE(escape);
     EXPECT_NE(200, escape->status);
     server.stop();
+}
+
+TEST_F(UpdateServerTest, EveryNotFoundIsLoggedWithItsPath) {
+    std::mutex m;
+    std::vector<std::string> lines;
+    UpdateServer server({root / "update", root / "scripts", "/lua/", 0},
+                        [&](const std::string& line) {
+                            std::lock_guard lock(m);
+                            lines.push_back(line);
+                        });
+    server.start();
+    httplib::Client client("127.0.0.1", server.port());
+    // A missing file, a missing script, and a request no route takes.
+    ASSERT_TRUE(client.Get("/nothing.bytes"));
+    ASSERT_TRUE(client.Post("/lua/App/Missing.lua?1", "", "text/plain"));
+    ASSERT_TRUE(client.Post("/elsewhere", "", "text/plain"));
+    server.stop();
+    std::lock_guard lock(m);
+    std::vector<std::string> notFound;
+    for (const auto& l : lines)
+        if (l.find(" 404") != std::string::npos) notFound.push_back(l);
+    EXPECT_EQ(notFound, (std::vector<std::string>{"[http] GET /nothing.bytes 404",
+                                                  "[http] POST /lua/App/Missing.lua 404",
+                                                  "[http] POST /elsewhere 404"}));
 }
 
 }  // namespace

@@ -89,6 +89,10 @@ public:
     LogFormat format() const;
     // The frame number the frame field shows (the engine sets it as each frame begins).
     void setFrame(std::int64_t frame) { frame_.store(frame, std::memory_order_relaxed); }
+    // Where the time field counts from (the log's creation unless set): a log that carries on
+    // for another keeps its clock.
+    std::chrono::steady_clock::time_point start() const { return start_; }
+    void setStart(std::chrono::steady_clock::time_point start) { start_ = start; }
 
     // The on/off switch: while off, every line is dropped.
     void setEnabled(bool on) { enabled_.store(on, std::memory_order_relaxed); }
@@ -107,7 +111,7 @@ private:
 
     std::atomic<bool> enabled_{true};
     std::atomic<std::int64_t> frame_{0};
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();  // set first
     mutable std::mutex mutex_;
     LogFormat format_;  // guarded by mutex_
     std::vector<std::shared_ptr<LogSink>> sinks_;

@@ -164,4 +164,16 @@ ClientResult runClient(const std::vector<std::string>& args, const fs::path& cwd
     return runProgram(TAVRIN_CLIENT_BINARY, args, cwd);
 }
 
+ClientResult ClientTree::runPacked(const std::string& packBinary, const fs::path& source,
+                                   const std::string& platform,
+                                   const std::vector<std::string>& args) const {
+    ClientResult pack = runProgram(packBinary,
+                                   {source.string(), "--out", dataDir().string(), "--runtime-lua",
+                                    (fs::path(TAVRIN_SOURCE_DIR) / "lua").string(), "--quiet"},
+                                   root());
+    if (pack.status != 0) return pack;
+    fs::remove_all(scriptDir());
+    return run(platform, args);
+}
+
 }  // namespace boot_test

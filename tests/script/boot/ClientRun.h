@@ -42,6 +42,13 @@ public:
                      const std::vector<std::string>& env = {},
                      const std::filesystem::path& cwd = {}) const;
 
+    // Packs the game source tree `source` with tavrin-pack (`packBinary`) into the data
+    // directory in place of the loose scripts, then runs the client on it as run() does. A
+    // failed pack comes back as its own result (status and output).
+    ClientResult runPacked(const std::string& packBinary, const std::filesystem::path& source,
+                           const std::string& platform,
+                           const std::vector<std::string>& args = {}) const;
+
 private:
     std::filesystem::path root_;
 };

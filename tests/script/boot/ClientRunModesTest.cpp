@@ -139,9 +139,17 @@ return { FirstInit = function() end }
     const std::regex printed(R"(\[I\] \d+\.\d{3} #1 UpdateEnter\.lua:3: printed\t1\tnil)");
     const std::regex engine(R"(\[I\] \d+\.\d{3} #2 engine: run ended: 0 script errors)");
     int printedLines = 0;
-    for (const auto& l : full.errLines()) printedLines += std::regex_match(l, printed);
+    double printedAt = -1;
+    for (const auto& l : full.errLines())
+        if (std::regex_match(l, printed)) {
+            ++printedLines;
+            printedAt = std::stod(l.substr(4));
+        }
     EXPECT_EQ(printedLines, 1) << full.err;
-    EXPECT_TRUE(std::regex_match(full.errLines().back(), engine)) << full.errLines().back();
+    const std::string last = full.errLines().back();
+    EXPECT_TRUE(std::regex_match(last, engine)) << last;
+    // The last line keeps the run's clock.
+    EXPECT_GE(std::stod(last.substr(4)), printedAt) << full.err;
 }
 
 }  // namespace

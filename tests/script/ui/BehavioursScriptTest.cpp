@@ -16,14 +16,9 @@ namespace fs = std::filesystem;
 
 TEST(BehavioursScript, ClicksDragCopiesButtonsListenersAndDrops) {
     ClientTree tree;
-    const fs::path src = fs::path(TAVRIN_SOURCE_DIR) / "tests/script/ui/behaviours";
-    ClientResult pack = runProgram(TAVRIN_PACK_BINARY,
-                                   {src.string(), "--out", tree.dataDir().string(), "--runtime-lua",
-                                    (fs::path(TAVRIN_SOURCE_DIR) / "lua").string(), "--quiet"},
-                                   tree.root());
-    ASSERT_EQ(pack.status, 0) << pack.err;
-    fs::remove_all(tree.scriptDir());
-    ClientResult r = tree.run("linux-player", {"--frames", "1000"});
+    const ClientResult r = tree.runPacked(
+        TAVRIN_PACK_BINARY, fs::path(TAVRIN_SOURCE_DIR) / "tests/script/ui/behaviours",
+        "linux-player", {"--frames", "1000"});
     EXPECT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> expected = {
         // One finger reports its start, two fingers nothing, the mouse its press.

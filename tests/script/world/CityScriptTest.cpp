@@ -15,14 +15,9 @@ namespace fs = std::filesystem;
 
 TEST(CityScript, GesturesByNameCameraPitchAndTriggerContacts) {
     ClientTree tree;
-    const fs::path src = fs::path(TAVRIN_SOURCE_DIR) / "tests/script/world/city";
-    ClientResult pack = runProgram(TAVRIN_PACK_BINARY,
-                                   {src.string(), "--out", tree.dataDir().string(), "--runtime-lua",
-                                    (fs::path(TAVRIN_SOURCE_DIR) / "lua").string(), "--quiet"},
-                                   tree.root());
-    ASSERT_EQ(pack.status, 0) << pack.err;
-    fs::remove_all(tree.scriptDir());
-    ClientResult r = tree.run("linux-player", {"--frames", "2000"});
+    const ClientResult r =
+        tree.runPacked(TAVRIN_PACK_BINARY, fs::path(TAVRIN_SOURCE_DIR) / "tests/script/world/city",
+                       "linux-player", {"--frames", "2000"});
     EXPECT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> expected = {
         "no function: nothing",
