@@ -158,6 +158,8 @@ int main(int argc, char** argv) {
     app.add_option("--dump-api", dumpApi,
                    "Write the script API reference into DIR and exit: tavrin-api.lua (annotations "
                    "for editors), .luacheckrc (the globals, for luacheck) and script-api.md");
+    app.add_option("--default-font", config.defaultFont,
+                   "Font file for labels that name no font (default: the set-up's CJK font)");
     app.add_flag("--version", version, "Print the version and exit");
 
     try {

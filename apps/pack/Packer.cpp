@@ -173,6 +173,27 @@ std::optional<std::string> versionIn(const engine::Bytes& script) {
     return std::nullopt;
 }
 
+// A bitmap font's glyph table (".fnt") travels with the atlas it names: both go into the
+// table's bundle, so a font loads from one bundle.
+void addFontAtlas(engine::BundleBuilder& b, const Resource& r) {
+    std::string atlas;
+    try {
+        const engine::Bytes bytes = readBytes(r.file);
+        const auto j = nlohmann::json::parse(bytes.begin(), bytes.end());
+        if (j.is_object() && j.contains("texture") && j["texture"].is_string())
+            atlas = j["texture"].get<std::string>();
+    } catch (const nlohmann::json::exception& e) {
+        throw PackError("glyph table \"" + r.path + "\" is not valid JSON: " + e.what());
+    }
+    if (atlas.empty() || atlas.find('/') != std::string::npos || atlas == lastComponent(r.path))
+        throw PackError("glyph table \"" + r.path +
+                        "\" names no atlas \"texture\" beside it (a PNG file name)");
+    const fs::path file = r.file.parent_path() / atlas;
+    if (!fs::is_regular_file(file))
+        throw PackError("glyph table \"" + r.path + "\": atlas \"" + atlas + "\" is missing");
+    b.addEncoded(atlas, engine::AssetType::texture, readBytes(file));
+}
+
 std::map<std::string, std::string> digestsOf(const fs::path& dataDir) {
     std::map<std::string, std::string> out;
     std::error_code ec;
@@ -272,6 +293,7 @@ PackReport makePackage(const PackOptions& o) {
         engine::BundleBuilder b;
         auto type = typeOf(r.path);
         b.addEncoded(lastComponent(r.path), *type, readBytes(r.file));
+        if (fs::path(r.path).extension() == ".fnt") addFontAtlas(b, r);
         emit(dataDir, r.bundle, build(b, "resource \"" + r.path + "\""), report.files);
         step(r.path);
     }

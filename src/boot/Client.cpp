@@ -23,12 +23,14 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Version.h"
 #include "platform/gui/GuiFields.h"
+#include "platform/gui/Root.h"
 #include "platform/gui/UiCamera.h"
 #include "platform/natives/CrashReporter.h"
 #include "platform/natives/DesktopNatives.h"
 #include "platform/render/DesktopWindow.h"
 #include "platform/render/FrameCapture.h"
 #include "platform/render/RenderFields.h"
+#include "platform/text/TextSystem.h"
 #include "platform/tween/TweenManager.h"
 #include "resources/ResMgrSettings.h"
 #include "ui/UiFields.h"
@@ -207,7 +209,13 @@ RunEnd runSession(const ClientConfig& config) {
 
     Main* boot = nullptr;
     e.scenes().registerScene(kFirstScene, [&](engine::Engine& eng, engine::Scene&) {
-        gui::createUiRoot(eng);
+        engine::SceneObject& screenRoot = gui::createUiRoot(eng);
+        text::TextSystem& texts = text::TextSystem::of(eng);
+        if (!config.defaultFont.empty()) {
+            texts.fonts().setDefaultFontPath(config.defaultFont);
+            if (!texts.fonts().defaultFont()) eng.log().warning(texts.fonts().lastError());
+        }
+        texts.attach(*screenRoot.getComponent<gui::Root>());
         boot = &eng.createObject("Main").addComponent<Main>();
         boot->services.crashReporter = &crashReporter;
         boot->services.crashReporterAppId = config.crashReporterAppId;
