@@ -10,8 +10,10 @@
 #include <set>
 
 #include "boot/BootLinks.h"
+#include "boot/KeyPress.h"
 #include "boot/LuaMgr.h"
 #include "boot/Main.h"
+#include "boot/ODebugHook.h"
 #include "boot/WorldHostLinks.h"
 #include "platform/debug/CrashHandler.h"
 #include "platform/debug/DevTools.h"
@@ -38,6 +40,14 @@ namespace boot {
 namespace {
 
 constexpr const char* kFirstScene = "Main";
+
+// Development set-ups (editor identities) reload edited scripts and raise key presses.
+void addDevHooks(engine::Engine& e) {
+    engine::SceneObject& hooks = e.createObject("DevHooks");
+    hooks.keepAcrossSceneLoads();
+    hooks.addComponent<KeyPress>();
+    hooks.addComponent<ODebugHook>();
+}
 
 void setUp(engine::Engine& e, const ClientConfig& config) {
     engine::AppInfo& app = e.app();
@@ -210,6 +220,7 @@ RunEnd runSession(const ClientConfig& config) {
         boot->services.crashReporter = &crashReporter;
         boot->services.crashReporterAppId = config.crashReporterAppId;
         boot->services.links = &links;
+        if (eng.app().isEditor()) addDevHooks(eng);
     });
     e.scenes().loadScene(kFirstScene);
     // The boot sequence runs when the boot component starts, in the first frame.
