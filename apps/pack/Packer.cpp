@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <regex>
 #include <set>
+#include <string_view>
 #include <system_error>
 
 #include "platform/engine/BundleBuilder.h"
@@ -165,12 +165,46 @@ engine::Bytes build(const engine::BundleBuilder& b, const std::string& what) {
     return std::move(*bytes);
 }
 
+// The first `version = "x"` (or 'x') in the script. Scanned by hand: a regular expression
+// here was a third of the tool's compile time.
 std::optional<std::string> versionIn(const engine::Bytes& script) {
-    static const std::regex re(R"(version\s*=\s*["']([^"']+)["'])");
-    std::string text(script.begin(), script.end());
-    std::smatch m;
-    if (std::regex_search(text, m, re)) return m[1].str();
+    const std::string_view text(reinterpret_cast<const char*>(script.data()), script.size());
+    auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    auto isQuote = [](char c) { return c == '"' || c == '\''; };
+    for (size_t at = text.find("version"); at != std::string_view::npos;
+         at = text.find("version", at + 1)) {
+        size_t i = at + 7;
+        while (i < text.size() && isSpace(text[i])) ++i;
+        if (i == text.size() || text[i] != '=') continue;
+        ++i;
+        while (i < text.size() && isSpace(text[i])) ++i;
+        if (i == text.size() || !isQuote(text[i])) continue;
+        const size_t begin = ++i;
+        while (i < text.size() && !isQuote(text[i])) ++i;
+        if (i > begin && i < text.size()) return std::string(text.substr(begin, i - begin));
+    }
     return std::nullopt;
+}
+
+// A bitmap font's glyph table (".fnt") travels with the atlas it names: both go into the
+// table's bundle, so a font loads from one bundle.
+void addFontAtlas(engine::BundleBuilder& b, const Resource& r) {
+    std::string atlas;
+    try {
+        const engine::Bytes bytes = readBytes(r.file);
+        const auto j = nlohmann::json::parse(bytes.begin(), bytes.end());
+        if (j.is_object() && j.contains("texture") && j["texture"].is_string())
+            atlas = j["texture"].get<std::string>();
+    } catch (const nlohmann::json::exception& e) {
+        throw PackError("glyph table \"" + r.path + "\" is not valid JSON: " + e.what());
+    }
+    if (atlas.empty() || atlas.find('/') != std::string::npos || atlas == lastComponent(r.path))
+        throw PackError("glyph table \"" + r.path +
+                        "\" names no atlas \"texture\" beside it (a PNG file name)");
+    const fs::path file = r.file.parent_path() / atlas;
+    if (!fs::is_regular_file(file))
+        throw PackError("glyph table \"" + r.path + "\": atlas \"" + atlas + "\" is missing");
+    b.addEncoded(atlas, engine::AssetType::texture, readBytes(file));
 }
 
 std::map<std::string, std::string> digestsOf(const fs::path& dataDir) {
@@ -272,6 +306,7 @@ PackReport makePackage(const PackOptions& o) {
         engine::BundleBuilder b;
         auto type = typeOf(r.path);
         b.addEncoded(lastComponent(r.path), *type, readBytes(r.file));
+        if (fs::path(r.path).extension() == ".fnt") addFontAtlas(b, r);
         emit(dataDir, r.bundle, build(b, "resource \"" + r.path + "\""), report.files);
         step(r.path);
     }

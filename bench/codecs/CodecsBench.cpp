@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "chat.pb.h"
 #include "TableShape.h"
+#include "chat.pb.h"
 #include "codecs/Codecs.h"
 
 namespace {

@@ -1,5 +1,7 @@
 // Frame-loop cost with 10,000 updating components and with 10,000 sleeping routines, each
-// reported against a plain loop of 10,000 virtual calls measured in the same run.
+// reported against a plain loop of 10,000 virtual calls measured in the same run; and
+// 1,000,000 components against 1,000,000 virtual calls on small and on object-sized objects,
+// which shows what bounds the large case (the calls, or the memory the objects take).
 #include <benchmark/benchmark.h>
 
 #include "BenchReport.h"
@@ -43,17 +45,22 @@ void timed(benchmark::State& state, Body&& body) {
     state.counters["ns_per_frame"] = ns;
 }
 
-void BM_Baseline_10kVirtualCalls(benchmark::State& state) {
+template <class T, int N>
+void virtualCalls(benchmark::State& state) {
     std::vector<std::unique_ptr<PlainBase>> owned;
     std::vector<PlainBase*> list;
-    for (int i = 0; i < kCount; ++i) {
-        owned.push_back(std::make_unique<PlainCounter>());
+    for (int i = 0; i < N; ++i) {
+        owned.push_back(std::make_unique<T>());
         list.push_back(owned.back().get());
     }
     timed(state, [&] {
         for (PlainBase* p : list) p->update();
         benchmark::ClobberMemory();
     });
+}
+
+void BM_Baseline_10kVirtualCalls(benchmark::State& state) {
+    virtualCalls<PlainCounter, kCount>(state);
 }
 BENCHMARK(BM_Baseline_10kVirtualCalls);
 
@@ -64,12 +71,17 @@ void BM_Frame_Empty(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame_Empty);
 
-void BM_Frame_10kUpdateComponents(benchmark::State& state) {
+template <int N>
+void updateComponents(benchmark::State& state) {
     engine::Engine e;
     e.log().setEnabled(false);
-    for (int i = 0; i < kCount; ++i) e.createObject("o").addComponent<Counter>();
+    for (int i = 0; i < N; ++i) e.createObject("o").addComponent<Counter>();
     e.runFrame();  // starts
     timed(state, [&] { e.runFrame(); });
+}
+
+void BM_Frame_10kUpdateComponents(benchmark::State& state) {
+    updateComponents<kCount>(state);
 }
 BENCHMARK(BM_Frame_10kUpdateComponents);
 
@@ -104,18 +116,23 @@ struct PaddedCounter : PlainBase {
     void update() override { ++n; }
 };
 void BM_Baseline_10kVirtualCallsOnLargeObjects(benchmark::State& state) {
-    std::vector<std::unique_ptr<PlainBase>> owned;
-    std::vector<PlainBase*> list;
-    for (int i = 0; i < kCount; ++i) {
-        owned.push_back(std::make_unique<PaddedCounter>());
-        list.push_back(owned.back().get());
-    }
-    timed(state, [&] {
-        for (PlainBase* p : list) p->update();
-        benchmark::ClobberMemory();
-    });
+    virtualCalls<PaddedCounter, kCount>(state);
 }
 BENCHMARK(BM_Baseline_10kVirtualCallsOnLargeObjects);
+
+constexpr int kMillion = 1000000;
+void BM_Baseline_1MVirtualCalls(benchmark::State& state) {
+    virtualCalls<PlainCounter, kMillion>(state);
+}
+BENCHMARK(BM_Baseline_1MVirtualCalls)->Unit(benchmark::kMillisecond);
+void BM_Baseline_1MVirtualCallsOnLargeObjects(benchmark::State& state) {
+    virtualCalls<PaddedCounter, kMillion>(state);
+}
+BENCHMARK(BM_Baseline_1MVirtualCallsOnLargeObjects)->Unit(benchmark::kMillisecond);
+void BM_Frame_1MUpdateComponents(benchmark::State& state) {
+    updateComponents<kMillion>(state);
+}
+BENCHMARK(BM_Frame_1MUpdateComponents)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,5 +145,9 @@ int main(int argc, char** argv) {
          {"10,000 sleeping routines vs 10,000 virtual calls", base, "BM_Frame_10kSleepingRoutines"},
          {"10,000 routines resumed vs 10,000 virtual calls", base, "BM_Frame_10kRoutinesEachFrame"},
          {"10,000 calls on large objects vs 10,000 virtual calls", base,
-          "BM_Baseline_10kVirtualCallsOnLargeObjects"}});
+          "BM_Baseline_10kVirtualCallsOnLargeObjects"},
+         {"1,000,000 update components vs 1,000,000 virtual calls", "BM_Baseline_1MVirtualCalls",
+          "BM_Frame_1MUpdateComponents"},
+         {"1,000,000 update components vs 1,000,000 calls on large objects",
+          "BM_Baseline_1MVirtualCallsOnLargeObjects", "BM_Frame_1MUpdateComponents"}});
 }

@@ -10,8 +10,10 @@
 #include <set>
 
 #include "boot/BootLinks.h"
+#include "boot/KeyPress.h"
 #include "boot/LuaMgr.h"
 #include "boot/Main.h"
+#include "boot/ODebugHook.h"
 #include "boot/WorldHostLinks.h"
 #include "platform/debug/CrashHandler.h"
 #include "platform/debug/DevTools.h"
@@ -21,12 +23,14 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Version.h"
 #include "platform/gui/GuiFields.h"
+#include "platform/gui/Root.h"
 #include "platform/gui/UiCamera.h"
 #include "platform/natives/CrashReporter.h"
 #include "platform/natives/DesktopNatives.h"
 #include "platform/render/DesktopWindow.h"
 #include "platform/render/FrameCapture.h"
 #include "platform/render/RenderFields.h"
+#include "platform/text/TextSystem.h"
 #include "platform/tween/TweenManager.h"
 #include "resources/ResMgrSettings.h"
 #include "ui/UiFields.h"
@@ -36,6 +40,14 @@ namespace boot {
 namespace {
 
 constexpr const char* kFirstScene = "Main";
+
+// Development set-ups (editor identities) reload edited scripts and raise key presses.
+void addDevHooks(engine::Engine& e) {
+    engine::SceneObject& hooks = e.createObject("DevHooks");
+    hooks.keepAcrossSceneLoads();
+    hooks.addComponent<KeyPress>();
+    hooks.addComponent<ODebugHook>();
+}
 
 void setUp(engine::Engine& e, const ClientConfig& config) {
     engine::AppInfo& app = e.app();
@@ -197,11 +209,18 @@ RunEnd runSession(const ClientConfig& config) {
 
     Main* boot = nullptr;
     e.scenes().registerScene(kFirstScene, [&](engine::Engine& eng, engine::Scene&) {
-        gui::createUiRoot(eng);
+        engine::SceneObject& screenRoot = gui::createUiRoot(eng);
+        text::TextSystem& texts = text::TextSystem::of(eng);
+        if (!config.defaultFont.empty()) {
+            texts.fonts().setDefaultFontPath(config.defaultFont);
+            if (!texts.fonts().defaultFont()) eng.log().warning(texts.fonts().lastError());
+        }
+        texts.attach(*screenRoot.getComponent<gui::Root>());
         boot = &eng.createObject("Main").addComponent<Main>();
         boot->services.crashReporter = &crashReporter;
         boot->services.crashReporterAppId = config.crashReporterAppId;
         boot->services.links = &links;
+        if (eng.app().isEditor()) addDevHooks(eng);
     });
     e.scenes().loadScene(kFirstScene);
     // The boot sequence runs when the boot component starts, in the first frame.

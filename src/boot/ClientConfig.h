@@ -33,6 +33,7 @@ struct ClientConfig {
     std::vector<std::int64_t> captureAt;  ///< frames to capture; 1 is the first frame
     std::string logFormat;                ///< fields before each log line (Log.h's LogFormat)
     bool failOnScriptError = false;       ///< exit status kScriptErrors when a script failed
+    std::string defaultFont;  ///< font file labels use when they name no font; empty: the set-up's
 };
 
 /// XDG-style defaults: $XDG_DATA_HOME/tavrin/demo for the data directory (where

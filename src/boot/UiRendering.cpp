@@ -7,6 +7,7 @@
 #include "platform/gui/UiCamera.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/text/TextSystem.h"
 
 namespace boot {
 
@@ -40,9 +41,11 @@ void UiRendering::awake() {
     cam->clearFlags = render::ClearFlags::depth;
     cam->backgroundColor = engine::Color(0, 0, 0, 1);
     engine::Ref<gui::UiCamera> ui = ui_;
-    cam->setDrawListSource([ui]() -> const gui::DrawList* {
+    // Text runs become glyph quads on the way to the renderer.
+    text::TextSystem* texts = &text::TextSystem::of(engine());
+    cam->setDrawListSource([ui, texts]() -> const gui::DrawList* {
         const gui::UiCamera* c = ui.get();
-        return c && c->isActiveAndEnabled() ? &c->drawList() : nullptr;
+        return c && c->isActiveAndEnabled() ? texts->drawn(&c->drawList()) : nullptr;
     });
     render::RenderSystem::of(engine()).addListener(*this, *this);
 }

@@ -5,11 +5,17 @@ namespace ui {
 
 void registerScriptClasses(script::Registry& registry) {
     registerClickEffect(registry);
+    registerHUDIconName(registry);
+    registerHUDObject(registry);
+    registerHUDSkill(registry);
+    registerHUDText2(registry);
+    registerHUDText(registry);
     registerMyUIDragDropItem(registry);
     registerMyUIInputListener(registry);
     registerNotifyMessage(registry);
     registerTextureExpression(registry);
     registerUIEventDelegateListener(registry);
+    registerUIFollowTarget(registry);
     registerUIScrollViewDragToRefresh(registry);
     registerUIWrapItem(registry);
     registerUIWrapList(registry);

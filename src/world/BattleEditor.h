@@ -6,6 +6,7 @@
 // up, the component switches its object off.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,13 +65,19 @@ public:
     void CallScript(const std::string& name);
 
     void start() override;
+    // Runs the panel's presses of the frame before (see later).
+    void update() override;
+    // The panel, while showBtns is on.
+    void onGUI() override;
     void onDestroy() override;
 
 private:
+    void later(std::function<void()> action);
     ScriptHostLinks& host() const;
     std::vector<std::string> cameraList(const char* side, int skill);
     script::Value skillArray(const std::vector<int>& ids) const;
 
+    std::vector<std::function<void()>> pressed_;
     static inline BattleEditor* _instance = nullptr;
 };
 

@@ -62,6 +62,8 @@ public:
 
     void start() override { timeleft = updateInterval; }
     void update() override;
+    // The window, while isShowFPS is on.
+    void onGUI() override;
     void onDestroy() override { luaFun = {}; }
 
 private:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
@@ -43,8 +44,12 @@ public:
 
     void start() override;
     void update() override;
+    // Runs the panel's button presses of the frame before.
+    void lateUpdate() override;
+    void onGUI() override;
 
 private:
+    std::vector<int> clicked_;
     void switchPanel();
     void applyBlur();
     void applyQuality();

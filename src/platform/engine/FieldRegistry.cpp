@@ -13,6 +13,22 @@ const FieldInfo* ComponentType::field(std::string_view fieldName) const {
     return nullptr;
 }
 
+void ComponentType::addField(std::string fieldName, FieldType fieldType, FieldInfo::Getter get,
+                             FieldInfo::Setter set, FieldInfo::Acceptor accepts) {
+    FieldInfo info;
+    info.name = std::move(fieldName);
+    info.type = fieldType;
+    info.get = std::move(get);
+    info.set = std::move(set);
+    info.accepts = std::move(accepts);
+    for (auto& f : fields)
+        if (f.name == info.name) {
+            f = std::move(info);  // a type may replace a field it inherited
+            return;
+        }
+    fields.push_back(std::move(info));
+}
+
 ComponentType& FieldRegistry::add(std::string name, std::type_index type) {
     if (byName_.count(name)) throw std::logic_error("field table: type defined twice: " + name);
     if (byType_.count(type))

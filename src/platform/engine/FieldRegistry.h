@@ -19,14 +19,18 @@ namespace engine {
 class Component;
 
 struct FieldInfo {
+    using Getter = std::function<FieldValue(const Component&)>;
+    using Setter = std::function<bool(Component&, const FieldValue&)>;
+    using Acceptor = std::function<bool(const Object&)>;
+
     std::string name;
     FieldType type = FieldType::Int;
-    std::function<FieldValue(const Component&)> get;
+    Getter get;
     // Empty for read-only fields. Receives a value already coerced to `type`; returns false
     // when the value is refused (an object reference of the wrong class, say).
-    std::function<bool(Component&, const FieldValue&)> set;
+    Setter set;
     // ObjectRef fields: whether an object may be stored (it is of the referenced class).
-    std::function<bool(const Object&)> accepts;
+    Acceptor accepts;
     // Enum fields may name their values; index = int value.
     std::vector<std::string> enumNames;
 
@@ -42,6 +46,10 @@ struct ComponentType {
     std::vector<FieldInfo> fields;
 
     const FieldInfo* field(std::string_view fieldName) const;
+    // Appends a field, or replaces an inherited one of the same name. Out of line: the tables'
+    // templates stay small.
+    void addField(std::string fieldName, FieldType fieldType, FieldInfo::Getter get,
+                  FieldInfo::Setter set, FieldInfo::Acceptor accepts);
 };
 
 // Outcome of FieldRegistry::set.
@@ -131,25 +139,26 @@ public:
     // wrapper is compiled once per field.
     template <class M, class Get, class Set = std::nullptr_t>
     Builder& property(std::string name, Get get, Set set = nullptr) {
-        FieldInfo info;
-        info.name = std::move(name);
-        info.type = FieldTraits<M>::type;
-        info.get = [get](const Component& c) {
+        FieldInfo::Getter getter = [get](const Component& c) {
             return toFieldValue<M>(std::invoke(get, static_cast<const T&>(c)));
         };
+        FieldInfo::Setter setter;
         if constexpr (!std::is_null_pointer_v<Set>) {
-            info.set = [set](Component& c, const FieldValue& v) {
+            setter = [set](Component& c, const FieldValue& v) {
                 auto m = fromFieldValue<M>(v);
                 if (!m) return false;
                 assign(set, static_cast<T&>(c), std::move(*m));
                 return true;
             };
         }
+        FieldInfo::Acceptor accepts;
         if constexpr (FieldTraits<M>::type == FieldType::ObjectRef) {
             using U = std::remove_pointer_t<decltype(std::declval<M>().get())>;
-            info.accepts = [](const Object& o) { return dynamic_cast<const U*>(&o) != nullptr; };
+            accepts = [](const Object& o) { return dynamic_cast<const U*>(&o) != nullptr; };
         }
-        return add(std::move(info));
+        type_.addField(std::move(name), FieldTraits<M>::type, std::move(getter), std::move(setter),
+                       std::move(accepts));
+        return *this;
     }
 
     // A value reached through functions whose setter may refuse a value (returns false): a
@@ -176,16 +185,6 @@ private:
             t.*set = std::forward<M>(value);
         else
             std::invoke(set, t, std::forward<M>(value));
-    }
-
-    Builder& add(FieldInfo info) {
-        for (auto& f : type_.fields)
-            if (f.name == info.name) {
-                f = std::move(info);  // a type may replace a field it inherited
-                return *this;
-            }
-        type_.fields.push_back(std::move(info));
-        return *this;
     }
 
     FieldRegistry& registry_;

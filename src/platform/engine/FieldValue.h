@@ -91,15 +91,40 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static constexpr FieldType type = FieldType::Enum;
 };
 
+// Conversions for each carried type, compiled once in FieldValue.cpp: the field tables call them
+// for every field, and inlined they were most of the tables' compile time. fieldValueTo coerces
+// as coerceFieldValue does and returns false when the value does not fit.
+#define TAVRIN_FIELD_IO(CppType)               \
+    FieldValue fieldValueOf(const CppType& v); \
+    bool fieldValueTo(const FieldValue& v, CppType& out);
+TAVRIN_FIELD_IO(bool)
+TAVRIN_FIELD_IO(int)
+TAVRIN_FIELD_IO(float)
+TAVRIN_FIELD_IO(double)
+TAVRIN_FIELD_IO(std::string)
+TAVRIN_FIELD_IO(Vector2)
+TAVRIN_FIELD_IO(Vector3)
+TAVRIN_FIELD_IO(Vector4)
+TAVRIN_FIELD_IO(Quaternion)
+TAVRIN_FIELD_IO(Color)
+TAVRIN_FIELD_IO(Rect)
+TAVRIN_FIELD_IO(Ref<Object>)
+TAVRIN_FIELD_IO(AnimationCurve)
+TAVRIN_FIELD_IO(std::vector<int>)
+TAVRIN_FIELD_IO(std::vector<float>)
+TAVRIN_FIELD_IO(std::vector<std::string>)
+TAVRIN_FIELD_IO(std::vector<Vector3>)
+#undef TAVRIN_FIELD_IO
+
 // C++ value -> FieldValue.
 template <class M>
 FieldValue toFieldValue(const M& v) {
     if constexpr (std::is_enum_v<M>) {
-        return static_cast<int>(v);
+        return fieldValueOf(static_cast<int>(v));
     } else if constexpr (FieldTraits<M>::type == FieldType::ObjectRef) {
-        return Ref<Object>(v);
+        return fieldValueOf(Ref<Object>(v));
     } else {
-        return v;
+        return fieldValueOf(v);
     }
 }
 
@@ -107,12 +132,13 @@ FieldValue toFieldValue(const M& v) {
 // reference of the wrong class is refused; an empty reference fits every Ref type.
 template <class M>
 std::optional<M> fromFieldValue(const FieldValue& v) {
-    auto c = coerceFieldValue(v, FieldTraits<M>::type);
-    if (!c) return std::nullopt;
     if constexpr (std::is_enum_v<M>) {
-        return static_cast<M>(std::get<int>(*c));
+        int i = 0;
+        if (!fieldValueTo(v, i)) return std::nullopt;
+        return static_cast<M>(i);
     } else if constexpr (FieldTraits<M>::type == FieldType::ObjectRef) {
-        const Ref<Object>& r = std::get<Ref<Object>>(*c);
+        Ref<Object> r;
+        if (!fieldValueTo(v, r)) return std::nullopt;
         Object* o = r.get();
         if (!o) return M();
         using U = std::remove_pointer_t<decltype(std::declval<M>().get())>;
@@ -120,7 +146,9 @@ std::optional<M> fromFieldValue(const FieldValue& v) {
         if (!typed) return std::nullopt;
         return M(typed);
     } else {
-        return std::get<M>(std::move(*c));
+        std::optional<M> out(std::in_place);
+        if (!fieldValueTo(v, *out)) return std::nullopt;
+        return out;
     }
 }
 

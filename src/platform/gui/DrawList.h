@@ -32,6 +32,13 @@ struct DrawText {
     int alignment = 0;  // the label's alignment value
     float spacingX = 0.0f;
     float spacingY = 0.0f;
+    // The label's own size in toolkit units (its corners span it) and its overflow value;
+    // width 0 means the corners span the text at one unit per world unit.
+    int width = 0;
+    int height = 0;
+    int overflow = 0;
+    // "[rrggbb]", "[rrggbbaa]" ... "[-]" colour symbols in `text` are drawn, not shown.
+    bool symbols = false;
 };
 
 struct DrawItem {

@@ -80,7 +80,9 @@ engine::Vector2 Label::printedSize() const {
     const TextMeasurer* m = &FixedAdvanceMeasurer::standard();
     if (const Root* root = attached() ? Root::above(*this) : nullptr; root && root->textMeasurer())
         m = root->textMeasurer();
-    return m->measure(printedText(), TextStyle{font_, fontSize_, spacingX_, spacingY_});
+    // Every mode but "resize freely" keeps the label's width and wraps inside it.
+    const float wrap = overflow_ == LabelOverflow::ResizeFreely ? 0.0f : float(width());
+    return m->measure(printedText(), TextStyle{font_, fontSize_, spacingX_, spacingY_, wrap});
 }
 
 void Label::fitToText() {
@@ -103,6 +105,10 @@ void Label::appendText(DrawContext& context, engine::Vector2 offset, engine::Col
     item.text.alignment = static_cast<int>(alignment);
     item.text.spacingX = spacingX_;
     item.text.spacingY = spacingY_;
+    item.text.width = width();
+    item.text.height = height();
+    item.text.overflow = static_cast<int>(overflow_);
+    item.text.symbols = supportEncoding;
 }
 
 void Label::fillDrawItems(DrawContext& context) const {

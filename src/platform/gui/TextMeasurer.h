@@ -13,6 +13,7 @@ struct TextStyle {
     int fontSize = 20;
     float spacingX = 0.0f;
     float spacingY = 0.0f;
+    float maxWidth = 0.0f;  // > 0: lines wrap to stay within it (measurers that can)
 };
 
 class TextMeasurer {

@@ -10,6 +10,8 @@
 #include "boot/LuaMgr.h"
 #include "boot/WorldHostLinks.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Screen.h"
+#include "platform/gui/ImmediateGui.h"
 #include "world/BattleEditor.h"
 
 namespace boot_test {
@@ -178,6 +180,88 @@ return same, t[2].camera, t[2].start, t[1].note)");
     EXPECT_EQ(back[3].string(), "the \"slow\" one\nthen fast");
     EXPECT_EQ(f.count("[I] 文件保存完成，保存数量 = 2"), 1);
     (void)editor;
+}
+
+// The panel through the immediate-mode GUI: recorded controls and clicks injected by label.
+struct PanelFixture : EditorFixture {
+    PanelFixture() : editor(addEditor()) {
+        engine.screen().setSize(640, 480);
+        engine.runFrame();  // start: the battle, skill 3
+        engine.runFrame();
+    }
+    gui::ImmediateGui& g() { return gui::ImmediateGui::of(engine); }
+    std::vector<std::string> shown() {
+        std::vector<std::string> out;
+        for (const gui::GuiControlRecord& c : g().lastFrame().controls)
+            out.push_back(std::string(gui::guiControlKindName(c.kind)) + " " + c.text);
+        return out;
+    }
+    // The text area after the label `name`.
+    std::string areaAfter(const std::string& name) {
+        const auto& cs = g().lastFrame().controls;
+        for (std::size_t i = 0; i + 1 < cs.size(); ++i)
+            if (cs[i].text == name) return cs[i + 1].text;
+        return "(none)";
+    }
+    void click(const std::string& label) {
+        ASSERT_TRUE(g().click(label)) << label;
+        engine.runFrame();  // the press, during the GUI passes
+        engine.runFrame();  // its effect, and the panel that shows it
+    }
+    BattleEditor& editor;
+};
+
+TEST(BattleEditor, PanelListsSkillsAndCamerasInTwoColumns) {
+    PanelFixture f;
+    const std::vector<std::string> expected = {
+        "button 暂停",          "label 技能ID = 3", "label 当前TimeScale", "textArea 1",
+        "label 当前镜头时间",   "textArea 0",       "button 技能-3",       "button 技能-105",
+        "button 震屏",          "button 震屏-暴击", "button 测试",         "button 攻击相机-123",
+        "button 防守相机-9001", "button 取消相机"};
+    EXPECT_EQ(f.shown(), expected);
+    const gui::GuiFrame& frame = f.g().lastFrame();
+    const auto* pause = frame.find("暂停");
+    const auto* camera = frame.find("攻击相机-123");
+    ASSERT_TRUE(pause && camera);
+    EXPECT_EQ(pause->rect.y, camera->rect.y) << "the columns start on one row";
+    EXPECT_GT(camera->rect.x, pause->rect.x + pause->rect.width);
+    for (const char* text : {"技能ID = 3", "当前TimeScale", "当前镜头时间"})
+        EXPECT_EQ(frame.find(text)->color, engine::Color::red()) << text;
+    for (const auto* area : frame.all(gui::GuiControlKind::textArea))
+        EXPECT_EQ(area->color, engine::Color::red());
+    EXPECT_EQ(frame.find("技能-3")->color, engine::Color::white());
+
+    f.clearCalls();
+    f.click("技能-105");
+    f.click("攻击相机-123");
+    f.click("取消相机");
+    f.click("震屏");
+    const std::vector<std::string> calls = {"SetSkillID 105", "SrcCameras 105",  "TarCameras 105",
+                                            "SetCamera ''",   "SetCamera '123'", "SetCamera ''",
+                                            "ShakeCamera"};
+    EXPECT_EQ(f.calls(), calls);
+    EXPECT_NE(f.g().lastFrame().find("技能ID = 105"), nullptr);
+    EXPECT_EQ(f.count("[E] GUI: the controls of one frame changed between its passes"), 0);
+}
+
+TEST(BattleEditor, PausedPanelShowsResumeAndAStillCameraTime) {
+    PanelFixture f;
+    boot::LuaCallUtil::DoString(f.engine, "CallCSharp.BTCameraTime(Clock.time)");
+    for (int i = 0; i < 3; ++i) f.engine.runFrame();
+    const std::string running = f.areaAfter("当前镜头时间");
+    EXPECT_NE(running, "0");
+    f.click("暂停");
+    EXPECT_TRUE(f.editor.pause);
+    EXPECT_EQ(f.g().lastFrame().find("暂停"), nullptr);
+    EXPECT_NE(f.g().lastFrame().find(gui::GuiControlKind::button, "开始"), nullptr);
+    EXPECT_EQ(f.areaAfter("当前TimeScale"), "0");
+    const std::string paused = f.areaAfter("当前镜头时间");
+    for (int i = 0; i < 5; ++i) f.engine.runFrame();
+    EXPECT_EQ(f.areaAfter("当前镜头时间"), paused);
+    f.click("开始");
+    EXPECT_EQ(f.areaAfter("当前TimeScale"), "1");
+    f.engine.runFrame();
+    EXPECT_NE(f.areaAfter("当前镜头时间"), paused);
 }
 
 TEST(BattleEditor, SwitchesItselfOffUnderTheGamesScriptHost) {

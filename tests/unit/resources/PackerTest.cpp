@@ -104,6 +104,26 @@ TEST_F(PackerTest, InstalledPackageUsesTheFrameworkNames) {
     }
 }
 
+TEST_F(PackerTest, TheGameVersionIsTheFirstQuotedVersionAssignment) {
+    struct Case {
+        const char* script;
+        std::optional<std::string> version;
+    } cases[] = {
+        {"return { version = '1.2.4' }", "1.2.4"},
+        {"return {version=\"2.0\"}", "2.0"},
+        {"return { version\t=\n  '3' }", "3"},
+        {"-- version of the game\nlocal v = { version = 'x' }", "x"},
+        {"return { version = '' , version = 'late' }", "late"},
+        {"return { version = 4 }", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto t = demoTree();
+        t.scripts["GameVersion.lua"] = c.script;
+        EXPECT_EQ(t.pack(src(), dir / "v").version, c.version) << c.script;
+        std::filesystem::remove_all(dir / "v");
+    }
+}
+
 TEST_F(PackerTest, SameInputGivesByteIdenticalOutput) {
     auto a = demoTree().pack(src(), dir / "a");
     fs::remove_all(src());

@@ -1,7 +1,6 @@
-// Text checks for the desktop SDK tests.
+// Text checks for the desktop SDK tests: regular expressions (the JSON lookups are in
+// DesktopSdkJson.cpp; together the two took longer to compile than any test file).
 #include <regex>
-
-#include <nlohmann/json.hpp>
 
 #include "DesktopSdkMatchers.h"
 
@@ -9,16 +8,6 @@ namespace sdk::test {
 
 bool matches(const std::string& text, const std::string& pattern) {
     return std::regex_match(text, std::regex(pattern));
-}
-
-std::string jsonAt(const std::string& json, const std::string& pointer) {
-    const nlohmann::json doc = nlohmann::json::parse(json);
-    const nlohmann::json& v = doc.at(nlohmann::json::json_pointer(pointer));
-    return v.is_string() ? v.get<std::string>() : v.dump();
-}
-
-std::size_t jsonSize(const std::string& json) {
-    return nlohmann::json::parse(json).size();
 }
 
 }  // namespace sdk::test

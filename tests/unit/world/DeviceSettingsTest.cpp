@@ -4,6 +4,8 @@
 
 #include "ScreenEffectFixture.h"
 #include "platform/engine/Quaternion.h"
+#include "platform/engine/Screen.h"
+#include "platform/gui/ImmediateGui.h"
 #include "world/CreateNPCCamera.h"
 #include "world/FPS_and_Memory.h"
 #include "world/PlaySetting.h"
@@ -128,6 +130,59 @@ TEST(PlaySetting, BlurTogglesPanelAndFade) {
     noCamera.panel->CNC = nullptr;
     noCamera.panel->ButtonClick(1);
     EXPECT_TRUE(noCamera.log->contains("[I] 没有获取CreateNPCCamera组件！"));
+}
+
+TEST(FPS_and_Memory, WindowShowsTheTextsInRedWhereTheScreenSizePutsIt) {
+    engine::Engine e;
+    e.screen().setSize(800, 600);
+    auto& m = e.createObject("monitor").addComponent<world::FPS_and_Memory>();
+    m.SetScreenSize(801, 600, true);
+    EXPECT_EQ(m.startRect, engine::Rect(305, 0, 190, 150)) << "801 / 2 is 400";
+    for (int i = 0; i < 40; ++i) e.runFrame();  // past the first half-second rate
+    ASSERT_FALSE(m.FPSAAA.empty());
+    const gui::GuiFrame& frame = gui::ImmediateGui::of(e).lastFrame();
+    const gui::GuiControlRecord* window = frame.find(gui::GuiControlKind::window, "");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->rect.x, 305);
+    const gui::GuiControlRecord* memory = frame.find(m.sUserMemory);
+    const gui::GuiControlRecord* rate = frame.find(m.FPSAAA);
+    ASSERT_TRUE(memory && rate) << m.sUserMemory << m.FPSAAA;
+    EXPECT_EQ(memory->color, engine::Color::red());
+    EXPECT_EQ(rate->color, engine::Color::red());
+    EXPECT_EQ(memory->window, 0);
+    // Window coordinates: from the window's corner.
+    EXPECT_EQ(memory->rect, engine::Rect(315, 10, 200, 60));
+    EXPECT_EQ(rate->rect, engine::Rect(315, 60, 100, 30));
+    m.OnMemoryGUI = false;
+    e.runFrame();
+    EXPECT_EQ(gui::ImmediateGui::of(e).lastFrame().find(m.FPSAAA), nullptr);
+    m.isShowFPS = false;
+    e.runFrame();
+    EXPECT_EQ(gui::ImmediateGui::of(e).lastFrame().find(gui::GuiControlKind::window, ""), nullptr);
+}
+
+TEST(PlaySetting, PanelControlsReachTheRenderer) {
+    PanelScene s;
+    gui::ImmediateGui& g = gui::ImmediateGui::of(s.engine);
+    auto click = [&](const char* label) {
+        s.engine.runFrame();
+        ASSERT_TRUE(g.click(label)) << label;
+        s.engine.runFrame();
+        s.engine.runFrame();
+    };
+    click("设置");
+    EXPECT_TRUE(s.panel->openPanel);
+    click("Toggle_Quality_Mid");
+    EXPECT_TRUE(s.panel->qualityMid.isOn);
+    click("Quality");
+    EXPECT_EQ(s.rs.maximumLOD, 300);
+    EXPECT_EQ(s.rs.qualityLevel(), 1);
+    click("Toggle_NPC_BoxBlur");
+    click("BlurType");
+    EXPECT_TRUE(s.blur.ScreenBlur());
+    EXPECT_EQ(s.blur.blurType, 1);
+    const gui::GuiControlRecord* text = g.lastFrame().find(s.panel->fpsText);
+    EXPECT_NE(text, nullptr);
 }
 
 TEST(ProcessMemory, ReadsAnonymousResidentAndReservedData) {

@@ -1,0 +1,26 @@
+// The text service kept in the engine's service slots.
+#include "platform/text/TextSystem.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/gui/Root.h"
+
+namespace text {
+
+TextSystem& TextSystem::of(engine::Engine& engine) {
+    if (TextSystem* t = engine.service<TextSystem>()) return *t;
+    return engine.services().emplace<TextSystem>();
+}
+
+TextSystem::TextSystem() : measurer_(std::make_shared<FontMeasurer>(fonts_)), drawer_(fonts_) {}
+
+void TextSystem::attach(gui::Root& root) const {
+    root.setTextMeasurer(measurer_);
+}
+
+const gui::DrawList* TextSystem::drawn(const gui::DrawList* in) {
+    if (!in) return nullptr;
+    drawer_.expand(*in, out_);
+    return &out_;
+}
+
+}  // namespace text
