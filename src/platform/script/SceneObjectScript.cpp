@@ -37,7 +37,9 @@ int getComponents(lua_State* L) {
     SceneObject* o = toPointer<SceneObject>(L, 1);
     if (!o) detail::raiseVariable(L, kNilSelf);
     const ClassInfo* cls = componentClass(L, 2);
-    if (!cls) raiseError(L, "GetComponents: not a registered component type");
+    // A registered class that is not an engine object (a value type, say) has no cast.
+    if (!cls || !cls->fromEngineObject)
+        raiseError(L, "GetComponents: not a registered component type");
     lua_newtable(L);
     int n = 0;
     for (Component* c : o->components()) {

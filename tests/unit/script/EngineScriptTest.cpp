@@ -85,6 +85,8 @@ TEST_F(EngineScript, ScriptsBuildAndDriveScenes) {
         assert(a.plates == 2 and a.hp == 10)
         a:Damage(4)                                     -- inherited method
         assert(#root:GetComponents(Tavrin.Health) == 1)
+        assert(not pcall(root.GetComponents, root, Vector3))
+        assert(not pcall(root.GetComponents, root, "Vector3"))
         child:SetActive(false)
         assert(not child.activeInHierarchy)
         assert(Vector3.New(1, 2, 3) + Vector3.New(1, 1, 1) == Vector3.New(2, 3, 4))
