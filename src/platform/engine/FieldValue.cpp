@@ -81,23 +81,7 @@ std::optional<FieldValue> coerceFieldValue(const FieldValue& v, FieldType type) 
         out = std::get<CppType>(std::move(*c));                   \
         return true;                                              \
     }
-TAVRIN_FIELD_IO(bool)
-TAVRIN_FIELD_IO(int)
-TAVRIN_FIELD_IO(float)
-TAVRIN_FIELD_IO(double)
-TAVRIN_FIELD_IO(std::string)
-TAVRIN_FIELD_IO(Vector2)
-TAVRIN_FIELD_IO(Vector3)
-TAVRIN_FIELD_IO(Vector4)
-TAVRIN_FIELD_IO(Quaternion)
-TAVRIN_FIELD_IO(Color)
-TAVRIN_FIELD_IO(Rect)
-TAVRIN_FIELD_IO(Ref<Object>)
-TAVRIN_FIELD_IO(AnimationCurve)
-TAVRIN_FIELD_IO(std::vector<int>)
-TAVRIN_FIELD_IO(std::vector<float>)
-TAVRIN_FIELD_IO(std::vector<std::string>)
-TAVRIN_FIELD_IO(std::vector<Vector3>)
+TAVRIN_FIELD_CARRIED_TYPES(TAVRIN_FIELD_IO)
 #undef TAVRIN_FIELD_IO
 
 }  // namespace engine

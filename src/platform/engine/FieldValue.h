@@ -94,26 +94,30 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
 // Conversions for each carried type, compiled once in FieldValue.cpp: the field tables call them
 // for every field, and inlined they were most of the tables' compile time. fieldValueTo coerces
 // as coerceFieldValue does and returns false when the value does not fit.
+// Every C++ type a FieldValue carries, for code generated once per type.
+#define TAVRIN_FIELD_CARRIED_TYPES(X) \
+    X(bool)                           \
+    X(int)                            \
+    X(float)                          \
+    X(double)                         \
+    X(std::string)                    \
+    X(Vector2)                        \
+    X(Vector3)                        \
+    X(Vector4)                        \
+    X(Quaternion)                     \
+    X(Color)                          \
+    X(Rect)                           \
+    X(Ref<Object>)                    \
+    X(AnimationCurve)                 \
+    X(std::vector<int>)               \
+    X(std::vector<float>)             \
+    X(std::vector<std::string>)       \
+    X(std::vector<Vector3>)
+
 #define TAVRIN_FIELD_IO(CppType)               \
     FieldValue fieldValueOf(const CppType& v); \
     bool fieldValueTo(const FieldValue& v, CppType& out);
-TAVRIN_FIELD_IO(bool)
-TAVRIN_FIELD_IO(int)
-TAVRIN_FIELD_IO(float)
-TAVRIN_FIELD_IO(double)
-TAVRIN_FIELD_IO(std::string)
-TAVRIN_FIELD_IO(Vector2)
-TAVRIN_FIELD_IO(Vector3)
-TAVRIN_FIELD_IO(Vector4)
-TAVRIN_FIELD_IO(Quaternion)
-TAVRIN_FIELD_IO(Color)
-TAVRIN_FIELD_IO(Rect)
-TAVRIN_FIELD_IO(Ref<Object>)
-TAVRIN_FIELD_IO(AnimationCurve)
-TAVRIN_FIELD_IO(std::vector<int>)
-TAVRIN_FIELD_IO(std::vector<float>)
-TAVRIN_FIELD_IO(std::vector<std::string>)
-TAVRIN_FIELD_IO(std::vector<Vector3>)
+TAVRIN_FIELD_CARRIED_TYPES(TAVRIN_FIELD_IO)
 #undef TAVRIN_FIELD_IO
 
 // C++ value -> FieldValue.
