@@ -48,10 +48,10 @@ await "[demo] login screen waiting for the player" 15
 window="$(xdotool search --sync --name '^Tavrin$' | head -1)"
 [[ -n "$window" ]] || fail "no window named Tavrin"
 # Window pixels count from the top-left: the first server row is at y 160-260, Log in at 580.
-# The pull: press on the row, 24 moves of 10 pixels down a frame apart, hold, release.
+# The pull: press on the row, 30 moves of 10 pixels down a frame apart, hold, release.
 moves=()
-for ((y = 230; y <= 460; y += 10)); do moves+=(mousemove --window "$window" 640 "$y" sleep 0.04); done
-xdotool mousemove --window "$window" 640 220 sleep 0.1 mousedown 1 sleep 0.1 "${moves[@]}" \
+for ((y = 230; y <= 520; y += 10)); do moves+=(mousemove --window "$window" 640 "$y" sleep 0.04); done
+xdotool mousemove --window "$window" 640 220 sleep 0.1 mousedown 1 sleep 0.2 "${moves[@]}" \
     sleep 0.5 mouseup 1
 await "[demo] server list refreshed by a pull: 127.0.0.1:" 10
 grep -q "refreshed by a pull: 127\.0\.0\.1:[0-9]* answers" "$log" ||

@@ -60,7 +60,7 @@ until grep -q "waiting for the player" "$3/play.log" 2>/dev/null; do
     i=$((i + 1)); [ $i -gt 300 ] && break; sleep 0.05
 done
 w=$(xdotool search --sync --name '^Tavrin$' | head -1)
-set -- mousemove --window "$w" 640 420 sleep 0.1 mousedown 1 sleep 0.1
+set -- mousemove --window "$w" 640 420 sleep 0.1 mousedown 1 sleep 0.2
 y=400
 while [ $y -ge 100 ]; do set -- "$@" mousemove --window "$w" 640 $y sleep 0.04; y=$((y - 20)); done
 xdotool "$@" sleep 0.2 mouseup 1 sleep 0.2 mousemove --window "$w" 640 620 sleep 0.1 \
