@@ -5,8 +5,8 @@
 # Usage: scripts/play-demo.sh [BUILD_DIR] [CLIENT_OPTION...]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$root/build/default}"
-shift $(($# > 0 ? 1 : 0))
+build="$root/build/default"
+if [[ $# -gt 0 && "$1" != -* ]]; then build="$1"; shift; fi
 client="$build/apps/client/tavrin-client"
 server="$build/apps/devserver/tavrin-devserver"
 installed="${XDG_DATA_HOME:-$HOME/.local/share}/tavrin/demo"
