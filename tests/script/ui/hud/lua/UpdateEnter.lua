@@ -113,21 +113,21 @@ local function iconName(hud)
   say("number for the name: %s", refused(h.Set, h, "icon", {}, 1))
 end
 
-local function follow(uiRoot)
+local function follow(screenRoot)
   local camObj = Engine.CreateObject("World Camera")
   local cam = camObj:AddComponent(Camera)
   camObj.transform.position = Vector3.New(0, 2, -10)
-  local uiCam = uiRoot.transform:Find("Camera").sceneObject:GetComponent(Camera)
+  local uiCam = screenRoot.transform:Find("Camera").sceneObject:GetComponent(Camera)
   local hero = Engine.CreateObject("Hero")
   local head = Engine.CreateObject("Head")
-  head.transform:SetParent(uiRoot.transform, false)
+  head.transform:SetParent(screenRoot.transform, false)
   local f = head:AddComponent(UIFollowTarget)
   f.target = hero
   f.gameCamera = cam
   f.uiCamera = uiCam
   f.offset = Vector3.New(0, 1.5, 0)
   local lost = Engine.CreateObject("Lost")
-  lost.transform:SetParent(uiRoot.transform, false)
+  lost.transform:SetParent(screenRoot.transform, false)
   local nobody = lost:AddComponent(UIFollowTarget)
   local right, placed, lastX = 0, 0, -1e9
   for i = 0, 4 do
@@ -138,7 +138,7 @@ local function follow(uiRoot)
     -- rotated nor skewed); the follower floors that, so it lies within one unit below.
     local v = cam:WorldToViewportPoint(hero.transform.position + f.offset)
     local w = uiCam:ViewportToWorldPoint(v + f.offset)
-    local o, k = uiRoot.transform.position, uiRoot.transform.localScale
+    local o, k = screenRoot.transform.position, screenRoot.transform.localScale
     local px, py = (w.x - o.x) / k.x, (w.y - o.y) / k.y
     local at = head.transform.localPosition
     local function floored(a, b) return a == math.floor(a) and b - a >= -1e-3 and b - a < 1.001 end
@@ -159,14 +159,14 @@ end
 return {
   FirstInit = function()
     StartCoroutine(function()
-      local uiRoot = Engine.Find("UI Root")
+      local screenRoot = Engine.Find("UI Root")
       local hud = Tavrin.ResMgr.LoadPrefab("UI/Hud.prefab", false):Instantiate()
-      hud.transform:SetParent(uiRoot.transform, false)
+      hud.transform:SetParent(screenRoot.transform, false)
       Yield()
       local h = damage(hud)
       skill(hud, h)
       iconName(hud)
-      follow(uiRoot)
+      follow(screenRoot)
       Engine.Quit(0)
     end)
   end,
