@@ -101,30 +101,6 @@ int pb_loadfile(lua_State* L) {
     return loadBytes(L, p, n);
 }
 
-// The encode buffer is a sink userdata parked in the state's environment. An encode takes it
-// out while it writes, so an encode that starts meanwhile (from a hook or a finalizer) makes a
-// sink of its own, and one that fails leaves its sink to the collector: no protected call.
-// Pushes the sink's userdata.
-Sink* takeSink(lua_State* L, const Call& c) {
-    lua_rawgeti(L, c.env, EnvScratch);
-    auto* sink = static_cast<Sink*>(lua_touserdata(L, -1));
-    if (!sink) {
-        lua_pop(L, 1);
-        return codecs::pushSink(L);
-    }
-    lua_pushnil(L);
-    lua_rawseti(L, c.env, EnvScratch);
-    sink->size = 0;
-    return sink;
-}
-
-// Parks the sink at `idx` for the next encode; a very large one gives its memory back first.
-void parkSink(lua_State* L, const Call& c, Sink* sink, int idx) {
-    if (sink->cap > (1u << 20)) sinkFree(sink);
-    lua_pushvalue(L, idx);
-    lua_rawseti(L, c.env, EnvScratch);
-}
-
 int pb_encode(lua_State* L) {
     int top = lua_gettop(L);
     Call c = begin(L);
@@ -133,7 +109,7 @@ int pb_encode(lua_State* L) {
     PbBuffer* out = top >= 3 && !lua_isnil(L, 3)
                         ? static_cast<PbBuffer*>(luaL_checkudata(L, 3, kBufferMeta))
                         : nullptr;
-    Sink* sink = takeSink(L, c);
+    Sink* sink = takeSink(L, c.env, EnvScratch);
     int sinkIdx = lua_gettop(L);
     Codec codec = codecOf(L, c);
     encodeMessage(codec, t, 2, sink);
@@ -144,7 +120,7 @@ int pb_encode(lua_State* L) {
     } else {
         lua_pushlstring(L, sink->data, sink->size);
     }
-    parkSink(L, c, sink, sinkIdx);
+    parkSink(L, c.env, EnvScratch, sinkIdx);
     return 1;
 }
 
@@ -152,12 +128,12 @@ int pb_pack(lua_State* L) {
     int top = lua_gettop(L);
     Call c = begin(L);
     const Type* t = checkMessage(L, c.S, 1);
-    Sink* sink = takeSink(L, c);
+    Sink* sink = takeSink(L, c.env, EnvScratch);
     int sinkIdx = lua_gettop(L);
     Codec codec = codecOf(L, c);
     encodeFields(codec, t, 2, top - 1, sink);
     lua_pushlstring(L, sink->data, sink->size);
-    parkSink(L, c, sink, sinkIdx);
+    parkSink(L, c.env, EnvScratch, sinkIdx);
     return 1;
 }
 

@@ -31,7 +31,7 @@ using codecs::sinkFree;
 using codecs::sinkReserve;
 
 // Slots of the state userdata's environment table.
-// EnvScratch holds the encode buffer between encodes (PbModule.cpp), or nothing.
+// EnvScratch holds the encode buffer between encodes (takeSink in Sink.h), or nothing.
 enum EnvSlot {
     EnvKeys = 1,
     EnvDecodeHooks = 2,
