@@ -433,7 +433,7 @@ const uint8_t* decodeMapEntry(Codec& c, const Type* owner, const Field* f, const
 // type's layout stays as it was: a hook may reload the type in the middle of a decode.
 struct Seen {
     bool exact = false;
-    uint32_t layout = 0;
+    uint64_t layout = 0;
     uint64_t bits = 0;
 
     bool tracks(const Type* t, const Field* f) {

@@ -2,6 +2,7 @@
 #include "codecs/Schema.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -596,7 +597,8 @@ void Registry::rebuild(Type* t) {
     std::sort(t->sorted.begin(), t->sorted.end(),
               [](const Field* a, const Field* b) { return a->number < b->number; });
     for (size_t i = 0; i < t->sorted.size(); ++i) t->sorted[i]->order = uint32_t(i);
-    ++t->layout;
+    static std::atomic<uint64_t> layouts{0};
+    t->layout = ++layouts;
     if (!t->sorted.empty()) {
         int32_t top = t->sorted.back()->number;
         if (top < 256 || size_t(top) <= 2 * t->sorted.size()) {

@@ -84,8 +84,10 @@ struct Type {
     Kind kind = Kind::Placeholder;
     bool isMap = false;
     bool proto3 = false;
-    int id = 0;           // stable index for per-type Lua data (hooks, defaults)
-    uint32_t layout = 0;  // bumped whenever `sorted` is rebuilt (a decode in progress checks it)
+    int id = 0;  // stable index for per-type Lua data (hooks, defaults)
+    // Renewed, unique across all types, whenever `sorted` is rebuilt: a decode in progress and
+    // look-up caches check it (0: never built).
+    uint64_t layout = 0;
 
     // Messages.
     std::vector<std::unique_ptr<Field>> fields;  // declaration order

@@ -104,6 +104,45 @@ bool fits32(int64_t v) {
 
 void encodeStruct(lua_State* L, const Type* t, int tbl, Sink* s, int depth);
 
+// Rewrites the `count` 4-byte integers at `at` (the end of the sink) as 8-byte ones.
+void widen(lua_State* L, Sink* s, size_t at, size_t count) {
+    sinkReserve(L, s, 4 * count);
+    if (s->size + 4 * count > kMaxMessage) luaL_error(L, "sproto message larger than 16 MiB");
+    char* p = s->data + at;
+    for (size_t i = count; i-- > 0;) {
+        int32_t v;
+        std::memcpy(&v, p + 4 * i, 4);
+        auto w = uint64_t(int64_t(v));
+        std::memcpy(p + 8 * i, &w, 8);
+    }
+    s->size += 4 * count;
+}
+
+// Where a struct's field values come from: a table's fields, or a map entry's key and value.
+struct FromTable {
+    int tbl;
+    void push(lua_State* L, const Field& f) const {
+        lua_pushlstring(L, f.name.data(), f.name.size());
+        lua_gettable(L, tbl);  // not raw: tables with defaults behind __index encode too
+    }
+};
+struct FromEntry {
+    int key, value;
+    const Field* keyField;
+    const Field* valueField;
+    void push(lua_State* L, const Field& f) const {
+        if (&f == keyField)
+            lua_pushvalue(L, key);
+        else if (&f == valueField)
+            lua_pushvalue(L, value);
+        else
+            lua_pushnil(L);
+    }
+};
+
+template <class From>
+void encodeStructFrom(lua_State* L, const Type* t, const From& from, Sink* s, int depth);
+
 void encodeString(lua_State* L, const Type* t, const Field* f, int idx, Sink* s) {
     if (lua_type(L, idx) != LUA_TSTRING && lua_type(L, idx) != LUA_TNUMBER)
         valueError(L, t, f, "string", idx);
@@ -131,13 +170,10 @@ void encodeArray(lua_State* L, const Type* t, const Field* f, int idx, Sink* s, 
         while (lua_next(L, idx)) {
             int v = lua_gettop(L);
             if (f->isMap) {
-                lua_createtable(L, 0, 2);
-                lua_pushvalue(L, v - 1);
-                lua_setfield(L, -2, f->sub->fields[0].name.c_str());
-                lua_pushvalue(L, v);
-                lua_setfield(L, -2, f->sub->fields[1].name.c_str());
-                encodeElement(L, t, f, lua_gettop(L), s, depth);
-                lua_pop(L, 1);
+                size_t start = beginData(L, s);
+                FromEntry from{v - 1, v, &f->sub->fields[0], &f->sub->fields[1]};
+                encodeStructFrom(L, f->sub, from, s, depth + 1);
+                endData(s, start);
             } else {
                 encodeElement(L, t, f, v, s, depth);
             }
@@ -149,22 +185,25 @@ void encodeArray(lua_State* L, const Type* t, const Field* f, int idx, Sink* s, 
     if (n == 0) return;
     switch (f->kind) {
         case Kind::Integer: {
-            bool wide = false;
-            for (int i = 1; i <= n && !wide; ++i) {
-                lua_rawgeti(L, idx, i);
-                wide = !fits32(integerOf(L, t, f, lua_gettop(L)));
-                lua_pop(L, 1);
-            }
-            uint8_t width = wide ? 8 : 4;
+            // Elements go out 4 bytes wide until one needs 8; those written so far are then
+            // widened in place.
+            size_t widthAt = s->size;
+            uint8_t width = 4;
             append(L, s, &width, 1);
+            int slot = lua_gettop(L) + 1;
             for (int i = 1; i <= n; ++i) {
                 lua_rawgeti(L, idx, i);
-                int64_t v = integerOf(L, t, f, lua_gettop(L));
-                if (wide)
+                int64_t v = integerOf(L, t, f, slot);
+                lua_settop(L, slot - 1);
+                if (width == 4 && !fits32(v)) {
+                    widen(L, s, widthAt + 1, size_t(i - 1));
+                    width = 8;
+                    s->data[widthAt] = char(width);
+                }
+                if (width == 8)
                     append64(L, s, uint64_t(v));
                 else
                     append32(L, s, uint32_t(int32_t(v)));
-                lua_pop(L, 1);
             }
             return;
         }
@@ -237,6 +276,11 @@ unsigned encodeField(lua_State* L, const Type* t, const Field* f, int idx, Sink*
 }
 
 void encodeStruct(lua_State* L, const Type* t, int tbl, Sink* s, int depth) {
+    encodeStructFrom(L, t, FromTable{tbl}, s, depth);
+}
+
+template <class From>
+void encodeStructFrom(lua_State* L, const Type* t, const From& from, Sink* s, int depth) {
     if (depth > kMaxDepth) luaL_error(L, "sproto message nesting deeper than %d", kMaxDepth);
     luaL_checkstack(L, 8, "sproto message nesting too deep");
     // Room for the header at its largest (a skip slot before every field), closed up after.
@@ -248,8 +292,7 @@ void encodeStruct(lua_State* L, const Type* t, int tbl, Sink* s, int depth) {
     unsigned slots = 0;
     int last = -1;
     for (const Field& f : t->fields) {
-        lua_pushlstring(L, f.name.data(), f.name.size());
-        lua_gettable(L, tbl);  // not raw: tables with defaults behind __index encode too
+        from.push(L, f);
         if (lua_isnil(L, -1)) {
             lua_pop(L, 1);
             continue;
