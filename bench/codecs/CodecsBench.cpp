@@ -22,12 +22,10 @@ namespace {
 constexpr int kBatch = 1000;       // operations per benchmark iteration
 constexpr int kIterations = 1000;  // iterations: one million operations in all
 
-// Each codec's script returns: a function encoding its message n times, one decoding it n
-// times, the encoded bytes, the message table and the decoded table.
-const char* kPbScript = R"(
-local pb = require 'pb'
-assert(pb.loadfile(...))
-local T = 'tavrin.bench.LoginReply'
+// The message every codec encodes, as a script gives it (`msg`); each codec's script follows it
+// and returns: a function encoding the message n times, one decoding it n times, the encoded
+// bytes, the message table and the decoded table.
+const char* kMessage = R"(
 local msg = {
   code = 0, token = 'a8f3c9e1d2b4', account_id = 1234567890123, server_time = 1766500000,
   role = {role_id = 9876543210, name = 'Wanderer', level = 57, vip = 3, gold = 123456789,
@@ -43,6 +41,12 @@ local msg = {
   notice = 'Server maintenance at 04:00.', first_login = false, unlocked = {1, 2, 3, 5, 8, 13},
   exp_rate = 1.5,
 }
+)";
+
+const char* kPbScript = R"(
+local pb = require 'pb'
+assert(pb.loadfile(...))
+local T = 'tavrin.bench.LoginReply'
 local bytes = pb.encode(T, msg)
 local encode, decode = pb.encode, pb.decode
 local function encodeBatch(n) for _ = 1, n do encode(T, msg) end end
@@ -50,26 +54,11 @@ local function decodeBatch(n) for _ = 1, n do decode(T, bytes) end end
 return encodeBatch, decodeBatch, bytes, msg, decode(T, bytes)
 )";
 
-// The same message in sproto: the map is a keyed pair type.
+// sproto: the map is a map of a two-field type.
 const char* kSprotoScript = R"(
 local core = require 'sproto.core'
 local sp = assert(core.newproto(...))
 local T = assert(core.querytype(sp, 'LoginReply'))
-local msg = {
-  code = 0, token = 'a8f3c9e1d2b4', account_id = 1234567890123, server_time = 1766500000,
-  role = {role_id = 9876543210, name = 'Wanderer', level = 57, vip = 3, gold = 123456789,
-          items = {{id = 1001, count = 5, name = 'potion'}, {id = 2002, count = 1, name = 'sword'},
-                   {id = 3003, count = 99, name = 'arrow'}}},
-  recent_chat = {
-    {sender_id = 1, sender_name = 'alpha', channel = 1, text = 'hello world', sent_at = 1766499990,
-     mentions = {7, 8}},
-    {sender_id = 2, sender_name = 'beta', channel = 2, text = 'ready for the raid?',
-     sent_at = 1766499995, mentions = {}},
-  },
-  settings = {lang = 'en', sound = 'on'},
-  notice = 'Server maintenance at 04:00.', first_login = false, unlocked = {1, 2, 3, 5, 8, 13},
-  exp_rate = 1.5,
-}
 local bytes = core.encode(T, msg)
 local encode, decode = core.encode, core.decode
 local function encodeBatch(n) for _ = 1, n do encode(T, msg) end end
@@ -77,9 +66,9 @@ local function decodeBatch(n) for _ = 1, n do decode(T, bytes) end end
 return encodeBatch, decodeBatch, bytes, msg, (decode(T, bytes))
 )";
 
-// The same message through protobuf.c's wrapper script, where maps are arrays of entries. Its
-// decode leaves nested messages to be decoded on first use, so the decode measured here reads
-// every nested message once, as a script reading the whole reply does.
+// protobuf.c through its wrapper script. The wrapper's decode leaves nested messages to be
+// decoded on first use, so the decode measured here reads every nested message once, as a
+// script reading the whole reply does.
 const char* kPbcScript = R"(
 local wrapperPath, schemaPath = ...
 local protobuf = assert(loadfile(wrapperPath))()
@@ -87,21 +76,8 @@ local f = assert(io.open(schemaPath, 'rb'))
 protobuf.register(f:read('*a'))
 f:close()
 local T = 'tavrin.bench.LoginReply'
-local msg = {
-  code = 0, token = 'a8f3c9e1d2b4', account_id = 1234567890123, server_time = 1766500000,
-  role = {role_id = 9876543210, name = 'Wanderer', level = 57, vip = 3, gold = 123456789,
-          items = {{id = 1001, count = 5, name = 'potion'}, {id = 2002, count = 1, name = 'sword'},
-                   {id = 3003, count = 99, name = 'arrow'}}},
-  recent_chat = {
-    {sender_id = 1, sender_name = 'alpha', channel = 1, text = 'hello world', sent_at = 1766499990,
-     mentions = {7, 8}},
-    {sender_id = 2, sender_name = 'beta', channel = 2, text = 'ready for the raid?',
-     sent_at = 1766499995, mentions = {}},
-  },
-  settings = {{key = 'lang', value = 'en'}, {key = 'sound', value = 'on'}},
-  notice = 'Server maintenance at 04:00.', first_login = false, unlocked = {1, 2, 3, 5, 8, 13},
-  exp_rate = 1.5,
-}
+-- The wrapper takes maps as arrays of entries.
+msg.settings = {{key = 'lang', value = 'en'}, {key = 'sound', value = 'on'}}
 local bytes = protobuf.encode(T, msg)
 local encode, decode = protobuf.encode, protobuf.decode
 local ipairs = ipairs
@@ -166,7 +142,8 @@ struct LuaBench {
     LuaBench(const char* script, const std::vector<std::string>& args) {
         luaL_openlibs(L);
         codecs::openAll(L);
-        if (luaL_loadstring(L, script) != 0) throw std::runtime_error(lua_tostring(L, -1));
+        std::string chunk = std::string(kMessage) + script;
+        if (luaL_loadstring(L, chunk.c_str()) != 0) throw std::runtime_error(lua_tostring(L, -1));
         for (const std::string& a : args) lua_pushlstring(L, a.data(), a.size());
         if (lua_pcall(L, int(args.size()), 5, 0) != 0)
             throw std::runtime_error(lua_tostring(L, -1));

@@ -1,6 +1,6 @@
--- The protobuf.c wrapper as games ship it beside the module (the same one the module's tests
--- drive): writers chosen by type code, a one-call decode with nested messages decoded on first
--- use, and defaults read through readers.
+-- A protobuf.c wrapper in the style games ship next to the module: writers chosen by type
+-- code, a one-call decode with lazily expanded nested messages, default values read through
+-- readers, and positional patterns. The module's tests and its benchmark drive it.
 local c = require 'protobuf.c'
 local M = {}
 local P = c._env_new()
@@ -134,6 +134,34 @@ function M.decode(typename, buffer, length)
     return setmetatable(ret, default_table(typename))
   end
   return false, c._last_error(P)
+end
+
+local pattern_fmt = {{'%d', 'i'}, {'%F', 'r'}, {'%d', 'b'}, {'%d', 'i'}, {'%s', 's'}, {'%s', 'm'},
+                     {'%D', 'd'}, {'%d', 'p'}, {'%s', 'x'}, {'%D', 'd'}, {'%D', 'u'}}
+for i = 1, 11 do pattern_fmt[128 + i] = {'%a', pattern_fmt[i][2]:upper()} end
+local pattern_cache = setmetatable({}, {__index = function(self, pattern)
+  local iter = pattern:gmatch('[^ ]+')
+  local message = iter()
+  local cpat, lua = {}, {}
+  for v in iter do
+    local t = assert(pattern_fmt[c._env_type(P, message, v)], v)
+    cpat[#cpat + 1] = v .. ' ' .. t[1]
+    lua[#lua + 1] = t[2]
+  end
+  local cobj = assert(c._pattern_new(P, message, '@' .. table.concat(cpat, ' ')))
+  c._add_pattern(GC, cobj)
+  local format = table.concat(lua)
+  local pat = {CObj = cobj, format = format, size = c._pattern_size(format)}
+  self[pattern] = pat
+  return pat
+end})
+function M.pack(pattern, ...)
+  local pat = pattern_cache[pattern]
+  return c._pattern_pack(pat.CObj, pat.format, pat.size, ...)
+end
+function M.unpack(pattern, buffer, length)
+  local pat = pattern_cache[pattern]
+  return c._pattern_unpack(pat.CObj, pat.format, pat.size, buffer, length)
 end
 
 return M
