@@ -181,23 +181,35 @@ double loadAllAsync(Engine& engine, const std::vector<std::string>& paths, std::
     };
     std::vector<std::shared_ptr<BundleLoadOperation>> opens;
     std::vector<std::shared_ptr<AssetLoadOperation>> loads;
+    // The benchmark's own bookkeeping stays outside the measured time.
+    opens.reserve(paths.size());
+    loads.reserve(paths.size());
     busy([&] {
         for (const auto& p : paths) opens.push_back(assets.loadFromFileAsync(p));
     });
+    if (getenv("SPLIT")) fprintf(stderr, "submit %.1f us\n", mainThread * 1e6);
     std::size_t opened = 0, loaded = 0;
     frames = 0;
     while (loaded < paths.size()) {
-        // The asset system's part of a frame: the hand-over, then the next loads started.
+        // A frame (an empty scene: the asset system's hand-over at its start, the operations'
+        // completions in its routine phase), then the next loads started.
         busy([&] {
-            assets.update();
+            double u0 = threadCpuSeconds();
+            engine.runFrame();
+            if (getenv("SPLIT"))
+                fprintf(stderr, "update %.1f us\n", (threadCpuSeconds() - u0) * 1e6);
+            double l0 = threadCpuSeconds();
             for (; opened < opens.size() && opens[opened]->isDone(); ++opened)
                 loads.push_back(opens[opened]->bundle()->loadAsync("a.lua.bytes"));
+            if (getenv("SPLIT"))
+                fprintf(stderr, "loads %.1f us\n", (threadCpuSeconds() - l0) * 1e6);
         });
         ++frames;
         while (loaded < loads.size() && loads[loaded]->isDone()) ++loaded;
         if (loaded < paths.size()) std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (getenv("SPLIT")) fprintf(stderr, "total %.1f us\n", mainThread * 1e6);
     assets.unloadAllBundles(true);
     return s;
 }
@@ -209,9 +221,15 @@ void BM_SyncLoad200SmallBundles(benchmark::State& state) {
     Engine& engine = quietEngine();
     for (auto _ : state) state.SetIterationTime(loadAllSync(engine.assets(), paths));
 }
+// Argument: the clock's mode. Fixed-step (the engine's default) hands over at the start of the
+// next frame and waits for the work; real time (the client's default) takes what is done.
 void BM_AsyncLoad200SmallBundlesMainThread(benchmark::State& state) {
     auto paths = smallBundles();
     Engine& engine = quietEngine();
+    const ClockMode before = engine.clock().mode();
+    const int rate = engine.clock().targetFrameRate();
+    engine.clock().setMode(state.range(0) ? ClockMode::RealTime : ClockMode::FixedStep);
+    engine.clock().setTargetFrameRate(0);  // real time: frames as fast as they come
     double wall = 0;
     std::int64_t frames = 0;
     for (auto _ : state) {
@@ -219,12 +237,19 @@ void BM_AsyncLoad200SmallBundlesMainThread(benchmark::State& state) {
         wall += loadAllAsync(engine, paths, frames, mainThread);
         state.SetIterationTime(mainThread);
     }
+    engine.clock().setMode(before);
+    engine.clock().setTargetFrameRate(rate);
     state.counters["bundles_per_s_wall"] =
         benchmark::Counter(double(paths.size()) * double(state.iterations()) / wall);
     state.counters["frames_last_run"] = double(frames);
 }
 BENCHMARK(BM_SyncLoad200SmallBundles)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AsyncLoad200SmallBundlesMainThread)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AsyncLoad200SmallBundlesMainThread)
+    ->ArgName("real_time")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Unloading 10 bundles (the oldest, or the newest) while N are loaded, then opening 10 again:
 // the time per unload should not depend on how many are loaded.
@@ -267,8 +292,11 @@ int main(int argc, char** argv) {
               "BM_BundleRead64KiB/deflated:1", benchreport::Sense::cost, "<= 5x"),
          Pair("open + load 64 KiB stored text vs plain read", "BM_PlainRead64KiB",
               "BM_BundleRead64KiB/deflated:0", benchreport::Sense::cost, "<= 2x"),
-         Pair("main-thread work of 200 async bundle loads vs sync loads",
-              "BM_SyncLoad200SmallBundles", "BM_AsyncLoad200SmallBundlesMainThread",
+         Pair("main-thread work of 200 async bundle loads vs sync loads (fixed step)",
+              "BM_SyncLoad200SmallBundles", "BM_AsyncLoad200SmallBundlesMainThread/real_time:0",
+              benchreport::Sense::cost, "<= 0.2x"),
+         Pair("main-thread work of 200 async bundle loads vs sync loads (real time)",
+              "BM_SyncLoad200SmallBundles", "BM_AsyncLoad200SmallBundlesMainThread/real_time:1",
               benchreport::Sense::cost, "<= 0.2x"),
          Pair("unload per bundle, 10,000 loaded vs 10 (oldest first)",
               "BM_UnloadBundles/n:10/newest_first:0", "BM_UnloadBundles/n:10000/newest_first:0",

@@ -35,9 +35,11 @@ void WorkerPool::submit(Task work, Task done) {
         std::lock_guard lock(mutex_);
         queue_.push_back({nextOrder_++, std::move(work), std::move(done)});
         ++inFlight_;
-        // A busy worker looks at the queue again before it waits: waking costs the main thread
-        // a system call, so it is paid only when someone is asleep.
-        wake = idle_ > 0;
+        // Waking a worker costs the caller a system call, so it is paid only when someone is
+        // asleep and no wake is on its way already: the woken worker passes the wake on while
+        // work is left (see run()), so a burst of loads from the main thread pays for one.
+        wake = idle_ > 0 && !waking_;
+        if (wake) waking_ = true;
     }
     if (wake) wake_.notify_one();
 }
@@ -97,28 +99,39 @@ void WorkerPool::run() {
     tInWork = true;
     for (;;) {
         Job job;
+        bool wakeAnother;
         {
             std::unique_lock lock(mutex_);
-            ++idle_;
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            --idle_;
+            while (!stopping_ && queue_.empty()) {
+                ++idle_;
+                wake_.wait(lock);
+                --idle_;
+                waking_ = false;  // the wake arrived (or another worker took its place)
+            }
             if (stopping_) return;
             job = std::move(queue_.front());
             queue_.pop_front();
             ++running_;
+            wakeAnother = !queue_.empty() && idle_ > 0 && !waking_;
+            if (wakeAnother) waking_ = true;
         }
+        if (wakeAnother) wake_.notify_one();
         tCurrentOrder = job.order;
         // Work reports its own failures through its completion; a throw must not end the thread.
         try {
             if (job.work) job.work();
         } catch (...) {
         }
+        bool idleNow;
         {
             std::lock_guard lock(mutex_);
             completions_.push_back({job.order, std::move(job.done)});
             --running_;
+            idleNow = queue_.empty() && running_ == 0;
         }
-        idleWork_.notify_all();
+        // Only the last piece of a burst wakes a thread waiting for all of them: one wake per
+        // frame for drainAllInOrder instead of one per piece.
+        if (idleNow) idleWork_.notify_all();
     }
 }
 

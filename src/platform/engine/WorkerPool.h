@@ -68,6 +68,7 @@ private:
     std::size_t inFlight_ = 0;
     std::size_t running_ = 0;
     std::size_t idle_ = 0;  // workers waiting for work: only then does a submit wake one
+    bool waking_ = false;   // a wake was sent and no sleeping worker has returned since
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
