@@ -240,29 +240,21 @@ double loadAllAsync(Engine& engine, const std::vector<std::string>& paths, std::
     busy([&] {
         for (const auto& p : paths) opens.push_back(assets.loadFromFileAsync(p));
     });
-    if (getenv("SPLIT")) fprintf(stderr, "submit %.1f us\n", mainThread * 1e6);
     std::size_t opened = 0, loaded = 0;
     frames = 0;
     while (loaded < paths.size()) {
         // A frame (an empty scene: the asset system's hand-over at its start, the operations'
         // completions in its routine phase), then the next loads started.
         busy([&] {
-            double u0 = threadCpuSeconds();
             engine.runFrame();
-            if (getenv("SPLIT"))
-                fprintf(stderr, "update %.1f us\n", (threadCpuSeconds() - u0) * 1e6);
-            double l0 = threadCpuSeconds();
             for (; opened < opens.size() && opens[opened]->isDone(); ++opened)
                 loads.push_back(opens[opened]->bundle()->loadAsync("a.lua.bytes"));
-            if (getenv("SPLIT"))
-                fprintf(stderr, "loads %.1f us\n", (threadCpuSeconds() - l0) * 1e6);
         });
         ++frames;
         while (loaded < loads.size() && loads[loaded]->isDone()) ++loaded;
         if (loaded < paths.size()) std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    if (getenv("SPLIT")) fprintf(stderr, "total %.1f us\n", mainThread * 1e6);
     assets.unloadAllBundles(true);
     return s;
 }
