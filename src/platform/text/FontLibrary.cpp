@@ -35,9 +35,19 @@ Font* FontLibrary::defaultFont() {
     return default_.get();
 }
 
+void FontLibrary::trim() {
+    for (auto& [name, font] : fonts_)
+        if (font) font->trim();
+    if (default_) default_->trim();
+}
+
 Font* FontLibrary::resolve(std::string_view name) {
-    if (!name.empty())
-        if (Font* f = find(name)) return f;
+    if (name.empty()) return defaultFont();
+    if (Font* f = find(name)) return f;
+    if (warn_ && warned_.find(name) == warned_.end()) {
+        warned_.emplace(name);
+        warn_("unknown font \"" + std::string(name) + "\": drawn with the default font");
+    }
     return defaultFont();
 }
 
