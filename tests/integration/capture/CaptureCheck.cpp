@@ -1,5 +1,6 @@
 #include "CaptureCheck.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -43,7 +44,9 @@ std::vector<std::string> region(const engine::Image& picture, const Check& c,
         for (int x = 0; x < c.area.width; ++x) {
             const std::uint8_t* p = picture.at(c.area.x + x, c.area.y + y);
             const std::uint8_t* g = golden.at(x, y);
-            if (std::equal(p, p + 4, g)) continue;
+            if (std::equal(p, p + 4, g,
+                           [&c](int a, int b) { return std::abs(a - b) <= c.tolerance; }))
+                continue;
             if (differing++ == 0)
                 first = " (first at " + std::to_string(c.area.x + x) + "," +
                         std::to_string(c.area.y + y) + ": " + hex(p) + " instead of " + hex(g) +
@@ -66,7 +69,7 @@ bool parseRect(const std::string& text, Rect& out) {
 
 bool parseCheck(const std::string& text, Check& out, std::string& error) {
     static const std::regex pixelForm(R"((\d+),(\d+)=([0-9a-fA-F]{6})(?:~(\d+))?)");
-    static const std::regex regionForm(R"((\d+,\d+,\d+,\d+)=(.+\.png))");
+    static const std::regex regionForm(R"((\d+,\d+,\d+,\d+)=(.+\.png)(?:~(\d+))?)");
     std::smatch m;
     out = Check{};
     out.text = text;
@@ -78,6 +81,7 @@ bool parseCheck(const std::string& text, Check& out, std::string& error) {
     }
     if (std::regex_match(text, m, regionForm) && parseRect(m[1], out.area)) {
         out.golden = m[2];
+        out.tolerance = m[3].matched ? std::stoi(m[3]) : 0;
         return true;
     }
     error = "'" + text + "' is neither X,Y=RRGGBB[~T] nor X,Y,W,H=FILE.png";

@@ -14,7 +14,9 @@ struct Rect {
 };
 
 // "X,Y=RRGGBB" or "X,Y=RRGGBB~T": the pixel's red, green and blue each within T (default 0).
-// "X,Y,W,H=FILE.png": the region equals the picture in FILE exactly (alpha included).
+// "X,Y,W,H=FILE.png" or "X,Y,W,H=FILE.png~T": each pixel of the region within T of the one of
+// the picture in FILE, channel by channel, alpha included (T lets a capture of a real-time run,
+// whose positions can differ in their last bits, round a few edge pixels the other way).
 struct Check {
     std::string text;  ///< as given, for the messages
     Rect area;         ///< a pixel check has width and height 1

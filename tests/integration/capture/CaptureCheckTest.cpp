@@ -45,6 +45,15 @@ TEST(CaptureCheck, RegionsAgainstAGolden) {
     EXPECT_EQ(check("0,0,2,2=g.png", &golden),
               std::vector<std::string>{
                   "0,0,2,2=g.png: 2 pixel(s) differ (first at 0,0: 000000 instead of fa0000)"});
+    // Within a tolerance: the grey pixel one level off still matches, the red one does not.
+    engine::Image near = golden;
+    near.at(1, 1)[2] = 129;
+    EXPECT_FALSE(check("1,1,2,2=g.png", &near).empty());
+    EXPECT_TRUE(check("1,1,2,2=g.png~1", &near).empty());
+    near.at(0, 0)[0] = 248;
+    EXPECT_EQ(check("1,1,2,2=g.png~1", &near),
+              std::vector<std::string>{
+                  "1,1,2,2=g.png~1: 1 pixel(s) differ (first at 1,1: fa0000 instead of f80000)"});
     EXPECT_EQ(check("0,0,3,2=g.png", &golden),
               std::vector<std::string>{"0,0,3,2=g.png: the golden picture is 2x2"});
     EXPECT_FALSE(check("3,2,2,2=g.png", &golden).empty());  // runs off the picture
@@ -53,7 +62,8 @@ TEST(CaptureCheck, RegionsAgainstAGolden) {
 }
 
 TEST(CaptureCheck, RefusesOtherForms) {
-    for (const char* bad : {"1,1", "1,1=red", "1,1,2=g.png", "1,1,2,2=g.bmp", "-1,0=000000"}) {
+    for (const char* bad :
+         {"1,1", "1,1=red", "1,1,2=g.png", "1,1,2,2=g.bmp", "1,1,2,2=g.png~", "-1,0=000000"}) {
         Check c;
         std::string error;
         EXPECT_FALSE(parseCheck(bad, c, error)) << bad;
