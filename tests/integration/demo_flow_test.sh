@@ -2,7 +2,8 @@
 # End-to-end hot update and play session on loopback, through the real programs:
 #   1. installed version + update server: downloads verified, updated script runs, the login
 #      screen logs in through the SDK's desktop side and the game server, the chat screen's
-#      drags leave the expected rows in view, and both screens are captured as PNGs
+#      drags leave the expected rows in view, the city's gestures, trigger zone, head-up texts,
+#      bloom and screenshot share work, and every screen is captured as a PNG
 #   2. the same client again: nothing to download
 #   3. a fresh install against a server holding a corrupted bundle: MD5 mismatch reported,
 #      nothing kept, the installed version runs
@@ -44,13 +45,16 @@ fresh_install() {  # name
     mkdir -p "$work/$1"
     cp -R "$work/pack/installed" "$work/$1/data"
 }
+# Runs 1 and 2 play every screen in exact game time, unpaced (as scripts/demo.sh does): the
+# frames the screens are held for pass at once. The others keep the real-time clock.
+clock=(--realtime --seconds 60)
 run_client() {  # install name, log name, client options...; prints the exit status
     local status=0 install="$1" log="$2"
     shift 2
     TAVRIN_DEMO_UPDATE_URL="http://127.0.0.1:$http_port/" \
     TAVRIN_DEMO_GAME_SERVER="127.0.0.1:$tcp_port" \
         timeout 120 "$client" --data-dir "$work/$install/data" --persistent-dir "$work/$install/persistent" \
-            --cache-dir "$work/$install/cache" --realtime --seconds 60 --quiet --log-file "$work/$log" \
+            --cache-dir "$work/$install/cache" "${clock[@]}" --quiet --log-file "$work/$log" \
             --fail-on-script-error "$@" || status=$?
     echo "$status"
 }
@@ -58,8 +62,9 @@ is_png() { [[ "$(head -c 8 "$1" 2>/dev/null | od -An -tx1 | tr -d ' \n')" == 895
 
 start_server "$work/pack/server"
 fresh_install a
-# The screens are held until their capture frames (login, then chat).
-export TAVRIN_DEMO_CAPTURE_AT=300,900
+# The screens are held until their capture frames (login, chat, then the city).
+export TAVRIN_DEMO_CAPTURE_AT=300,900,1060
+clock=(--fixed-step --frames 200000)
 [[ "$(run_client a run1.log --vendor-url "http://127.0.0.1:$vendor_port" --capture "$work/shots" \
     --capture-at "$TAVRIN_DEMO_CAPTURE_AT")" == 0 ]] || fail "run 1 exit status"
 unset TAVRIN_DEMO_CAPTURE_AT
@@ -82,7 +87,25 @@ done
 expect_line "$work/run1.log" "[demo] welcome text: Welcome to the Tavrin demo (updated content)."
 expect_line "$work/run1.log" "[demo] loaded UI/LoginPanel.prefab asynchronously with its dependency"
 
-[[ "$(run_client a run2.log)" == 0 ]] || fail "run 2 exit status"
+# --- the city screen (run 1) ---
+expect_line "$work/run1.log" "[demo] city camera: 12 drag and 8 pinch events moved it from (-4.0, 9.0, -9.5) to (-1.0, 7.2, -8.5), pitch 42.9 -> 39.0 degrees"
+expect_line "$work/run1.log" "[demo] trigger zone GateZone: Wolf entered"
+expect_line "$work/run1.log" "[demo] fireball: 27 steps along its curve, up to height 2.4, hit Bear"
+expect_line "$work/run1.log" "[demo] screen city: camera dragged 12 and pinched 8 times, Wolf entered the trigger zone, head-up names Wolf and Bear on screen, 3 damage numbers up, fireball flew 27 steps, screenshot share code 1, captured at frame 1060"
+# The desktop share side posted the screenshot (its size) to the vendor services' share log.
+shares="$(python3 -c 'import sys, urllib.request; print(urllib.request.urlopen(sys.argv[1]).read().decode())' \
+    "http://127.0.0.1:$vendor_port/vendor/share")"
+python3 -c 'import json, sys
+s = json.loads(sys.argv[1])
+ok = len(s) == 1 and s[0]["platform"] == "22" and int(s[0]["imageSize"]) > 1000 and s[0]["result"] == "1"
+sys.exit(0 if ok else 1)' "$shares" || fail "share log: $shares"
+is_png "$work/shots/frame-1060.png" || fail "no PNG of the city at frame 1060"
+python3 "$src/tests/integration/city_capture_check.py" "$work/shots/frame-1060.png" ||
+    fail "the city capture lacks its bloom or head-up texts"
+# --- end of the city screen ---
+
+[[ "$(run_client a run2.log --vendor-url "http://127.0.0.1:$vendor_port")" == 0 ]] || fail "run 2 exit status"
+clock=(--realtime --seconds 60)
 expect_line "$work/run2.log" "0 to download"
 expect_line "$work/run2.log" "nothing to download: already at version 1.0.1"
 reject_line "$work/run2.log" "[demo] downloading"
