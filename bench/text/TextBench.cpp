@@ -1,9 +1,11 @@
 // Text layer benchmarks.
 //
 // LabelFrame: drawing one 24-character label run (Chinese and digits) into glyph quads.
-// "ours" is a frame where the label's text has not changed (its layout is reused); the
-// baseline is the label's first frame (a drawer that has never seen it lays it out, glyphs
-// already cached in both).
+// "ours" is a frame where nothing about the label changed (the drawer fills the list it filled
+// the frame before and leaves the label's quads standing); "moved" is a frame where only the
+// label's corners changed (its kept quads are placed again). The baseline is the label's
+// first frame: a drawer that has never seen it lays it out and makes its quads (glyphs are
+// already cached in every case).
 //
 // GlyphLookup: one glyph at one size. "ours" is a glyph-cache hit; the baseline renders the
 // same glyph through FreeType.
@@ -47,8 +49,24 @@ void LabelFrame_ours(benchmark::State& state) {
         benchmark::DoNotOptimize(out.items.data());
     }
     if (drawer.layoutsMade() != 1) state.SkipWithError("laid out again");
+    if (drawer.quadsWritten() != out.items.size()) state.SkipWithError("quads written again");
 }
 BENCHMARK(LabelFrame_ours);
+
+void LabelFrame_moved(benchmark::State& state) {
+    text::TextDrawer drawer(library());
+    gui::DrawList in = labelList(), out;
+    drawer.expand(in, out);
+    float dx = 1.0f;
+    for (auto _ : state) {
+        for (engine::Vector3& c : in.items[0].corners) c.x += dx;
+        dx = -dx;
+        drawer.expand(in, out);
+        benchmark::DoNotOptimize(out.items.data());
+    }
+    if (drawer.layoutsMade() != 1) state.SkipWithError("laid out again");
+}
+BENCHMARK(LabelFrame_moved);
 
 void LabelFrame_baseline(benchmark::State& state) {
     gui::DrawList in = labelList(), out;
@@ -89,6 +107,8 @@ int main(int argc, char** argv) {
     return benchreport::run(argc, argv,
                             {{"unchanged label vs its first layout", "LabelFrame_baseline",
                               "LabelFrame_ours", benchreport::Sense::cost, "<= 0.1"},
+                             {"moved label vs its first layout", "LabelFrame_baseline",
+                              "LabelFrame_moved", benchreport::Sense::cost},
                              {"glyph-cache hit vs a FreeType render", "GlyphLookup_baseline",
                               "GlyphLookup_ours", benchreport::Sense::throughput}});
 }

@@ -2,7 +2,8 @@
 # The script API reference from tavrin-client --dump-api, through the installed programs:
 #   1. cmake --install puts the programs and the start-up scripts under a prefix; the installed
 #      tavrin-pack finds its start-up scripts there and the installed client dumps the API
-#   2. luacheck with the generated .luacheckrc finds nothing in the demo game
+#   2. luacheck with the generated .luacheckrc finds nothing in the demo game and the screen
+#      example
 #   3. ... and exactly the one misspelt member of a fixture
 #   4. tavrin-pack refuses a tree without UpdateEnter.lua and start-up scripts that are not
 #      there (exit 2, saying why), and warns about update directories of earlier runs
@@ -36,6 +37,8 @@ done
 lint() { luacheck --config "$work/api/.luacheckrc" --formatter plain --no-color "$@"; }
 demo="$(cd "$src/examples/demo" && lint . 2>&1)" || fail "luacheck over the demo: $demo"
 [ -z "$demo" ] || fail "luacheck over the demo reports: $demo"
+screens="$(cd "$src/examples/screens" && lint . 2>&1)" || fail "luacheck over the screen example: $screens"
+[ -z "$screens" ] || fail "luacheck over the screen example reports: $screens"
 
 out="$(lint "$src/tests/integration/lint/misspelt.lua" 2>&1)"
 lines="$(printf '%s\n' "$out" | grep -c .)"

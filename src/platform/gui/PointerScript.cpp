@@ -60,6 +60,14 @@ void mouseUp(lua_State* L, double f, float x, float y) {
 void acceleration(lua_State* L, double f, float x, float y, float z) {
     driver(L).acceleration(frame(L, f), {x, y, z});
 }
+// Whether events may be scheduled: no device (a window) feeds the input. Scripts that can play
+// themselves or wait for a player ask this.
+bool isScripted(lua_State* L) {
+    engine::Engine* e = script::engineOf(L);
+    if (!e) throw std::runtime_error("UI.Pointer: the script state has no engine");
+    engine::InputDriver* d = e->input().driver();
+    return !d || dynamic_cast<engine::ScriptedInputDriver*>(d);
+}
 double drag(lua_State* L, double f, int id, float x0, float y0, float x1, float y1, int steps) {
     steps = std::clamp(steps, 0, kMaxDragSteps);
     return double(driver(L).drag(frame(L, f), id, {x0, y0}, {x1, y1}, steps));
@@ -79,6 +87,9 @@ void registerPointer(script::Registry& r) {
             "Drag", "(frame, finger, x0, y0, x1, y1, steps): down, steps moves, up; the up frame")
         .function<&acceleration>("Acceleration",
                                  "(frame, x, y, z): the accelerometer reads this from then on")
+        .function<&isScripted>("IsScripted",
+                               "Whether scheduled events are taken (false while a window feeds "
+                               "the input)")
         .end();
 }
 

@@ -109,4 +109,19 @@ std::size_t DynamicFont::cachedGlyphs(int size) const {
     return it == caches_.end() ? 0 : it->second.size();
 }
 
+void DynamicFont::setAtlasPageSize(int pageSize) {
+    atlas_ = GlyphAtlas(pageSize);
+    releaseGlyphs();
+}
+
+void DynamicFont::releaseGlyphs() {
+    caches_.clear();
+    atlas_ = GlyphAtlas(atlas_.pageSize());
+    ++generation_;
+}
+
+void DynamicFont::trim() {
+    if (atlas_.pageCount() > maxPages_) releaseGlyphs();
+}
+
 }  // namespace text

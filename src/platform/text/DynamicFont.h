@@ -34,6 +34,18 @@ public:
     std::size_t cachedGlyphs(int size) const;
     const GlyphAtlas& atlas() const { return atlas_; }
 
+    // The atlas's page size (starts the atlas over now), and the page count past which trim()
+    // starts it over (every cached glyph of every size is dropped, made again when asked for).
+    void setAtlasPageSize(int pageSize);
+    void setMaxAtlasPages(std::size_t pages) { maxPages_ = pages; }
+    // Drops every cached glyph and atlas page (a low-memory hook, or trim() past the limit).
+    void releaseGlyphs();
+    std::uint64_t generation() const override { return generation_; }
+    void trim() override;
+
+    static constexpr int kPageSize = 512;
+    static constexpr std::size_t kMaxPages = 8;
+
 private:
     struct Face;
     explicit DynamicFont(std::unique_ptr<Face> face);
@@ -42,7 +54,9 @@ private:
     std::unique_ptr<Face> face_;
     std::string family_;
     std::map<int, GlyphCache> caches_;
-    GlyphAtlas atlas_;
+    GlyphAtlas atlas_{kPageSize};
+    std::size_t maxPages_ = kMaxPages;
+    std::uint64_t generation_ = 0;
     std::vector<std::uint8_t> scratch_;
 };
 

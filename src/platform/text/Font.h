@@ -1,6 +1,7 @@
 // A font as layout sees it: per-size line metrics and glyphs placed in atlas textures.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/engine/Texture.h"
@@ -36,6 +37,12 @@ public:
     // tries U+FFFD and '?'). Pointers stay valid while the font lives.
     virtual const Glyph* glyph(char32_t cp, int size) = 0;
     virtual LineMetrics metrics(int size) const = 0;
+    // Changes whenever glyphs handed out earlier stop being valid (their atlas was started
+    // over): whoever keeps glyph pointers or texture coordinates across calls checks it.
+    virtual std::uint64_t generation() const { return 0; }
+    // Lets the font drop what it has grown past its limits. Only between layouts: glyph
+    // pointers from before may be invalid afterwards (generation() tells).
+    virtual void trim() {}
 };
 
 }  // namespace text

@@ -35,6 +35,12 @@ Font* FontLibrary::defaultFont() {
     return default_.get();
 }
 
+void FontLibrary::trim() {
+    for (auto& [name, font] : fonts_)
+        if (font) font->trim();
+    if (default_) default_->trim();
+}
+
 Font* FontLibrary::resolve(std::string_view name) {
     if (!name.empty())
         if (Font* f = find(name)) return f;

@@ -31,6 +31,8 @@ public:
     // Opened on first use, once per path.
     Font* defaultFont();
     const std::string& lastError() const { return error_; }
+    // Font::trim() on every font held (between layouts: the drawer calls it as a frame starts).
+    void trim();
 
 private:
     std::string defaultPath_ = kDefaultFontPath;

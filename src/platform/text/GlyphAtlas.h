@@ -24,6 +24,7 @@ public:
     // page. Bitmaps larger than a page are refused (empty place).
     Place add(const std::uint8_t* coverage, int w, int h, int pitch);
     std::size_t pageCount() const { return pages_.size(); }
+    int pageSize() const { return pageSize_; }
 
 private:
     struct Page {

@@ -1,5 +1,5 @@
-// Layout per run (cached), colour symbols, the label's overflow and alignment, then one quad
-// per visible glyph, placed through the label's world corners.
+// Layout per run (cached with its glyph quads), colour symbols, the label's overflow and
+// alignment, then the quads placed through the label's world corners.
 #include "platform/text/TextDrawer.h"
 
 #include <cmath>
@@ -52,7 +52,7 @@ std::uint64_t hashOf(const Font* font, const gui::DrawText& t) {
     };
     mix(t.text.data(), t.text.size());
     mix(&font, sizeof font);
-    const int ints[5] = {t.fontSize, t.width, t.height, t.overflow, t.symbols ? 1 : 0};
+    const int ints[6] = {t.fontSize, t.width, t.height, t.overflow, t.alignment, t.symbols ? 1 : 0};
     mix(ints, sizeof ints);
     const float floats[2] = {t.spacingX, t.spacingY};
     mix(floats, sizeof floats);
@@ -61,14 +61,49 @@ std::uint64_t hashOf(const Font* font, const gui::DrawText& t) {
 
 bool sameKey(const gui::DrawText& a, const gui::DrawText& b) {
     return a.text == b.text && a.fontSize == b.fontSize && a.width == b.width &&
-           a.height == b.height && a.overflow == b.overflow && a.symbols == b.symbols &&
-           a.spacingX == b.spacingX && a.spacingY == b.spacingY;
+           a.height == b.height && a.overflow == b.overflow && a.alignment == b.alignment &&
+           a.symbols == b.symbols && a.spacingX == b.spacingX && a.spacingY == b.spacingY;
+}
+
+bool sameQuad(const gui::DrawItem& a, const gui::DrawItem& b) {
+    for (std::size_t i = 0; i < 4; ++i)
+        if (!a.corners[i].exactlyEquals(b.corners[i]) || !a.uv[i].exactlyEquals(b.uv[i]))
+            return false;
+    return a.kind == b.kind && a.texture == b.texture && a.color == b.color &&
+           a.clipped == b.clipped && a.clipMin.exactlyEquals(b.clipMin) &&
+           a.clipMax.exactlyEquals(b.clipMax) && a.panelDepth == b.panelDepth &&
+           a.widgetDepth == b.widgetDepth && a.text.text == b.text.text;
+}
+
+gui::DrawItem& slot(gui::DrawList& out, std::size_t at) {
+    return at < out.items.size() ? out.items[at] : out.items.emplace_back();
 }
 
 }  // namespace
 
+bool TextDrawer::Placement::same(const gui::DrawItem& item) const {
+    for (std::size_t i = 0; i < 4; ++i)
+        if (!corners[i].exactlyEquals(item.corners[i])) return false;
+    return color == item.color && clipped == item.clipped && clipMin.exactlyEquals(item.clipMin) &&
+           clipMax.exactlyEquals(item.clipMax) && panelDepth == item.panelDepth &&
+           widgetDepth == item.widgetDepth;
+}
+
+void TextDrawer::Placement::take(const gui::DrawItem& item) {
+    corners = item.corners;
+    color = item.color;
+    clipMin = item.clipMin;
+    clipMax = item.clipMax;
+    clipped = item.clipped;
+    panelDepth = item.panelDepth;
+    widgetDepth = item.widgetDepth;
+}
+
 void TextDrawer::build(Entry& e, Font& font) {
     const gui::DrawText& t = e.key;
+    // Taken first: glyphs asked for below may start the atlas over only at a later trim().
+    e.generation = font.generation();
+    e.serial = ++serials_;
     e.printed.clear();
     e.runs.clear();
     std::vector<engine::Color> stack;
@@ -105,34 +140,13 @@ void TextDrawer::build(Entry& e, Font& font) {
             ++k;
         e.shownLines = k;
     }
+    makeQuads(e);
 }
 
-TextDrawer::Entry& TextDrawer::entryFor(const gui::DrawText& t, Font& font) {
-    Entry& e = cache_[hashOf(&font, t)];
-    if (e.font != &font || !sameKey(e.key, t)) {
-        e.font = &font;
-        e.key = t;
-        build(e, font);
-    }
-    e.lastUse = frame_;
-    return e;
-}
-
-void TextDrawer::appendText(const gui::DrawItem& item, gui::DrawList& out) {
-    const gui::DrawText& t = item.text;
-    if (t.text.empty()) return;
-    Font* font = fonts_.resolve(t.font);
-    if (!font) return;
-    const Entry& e = entryFor(t, *font);
+void TextDrawer::makeQuads(Entry& e) {
+    const gui::DrawText& t = e.key;
     const TextLayout& L = e.layout;
-    // Local toolkit units (x right, y down from the label's top-left) to world points.
-    const engine::Vector3 origin = item.corners[1];
-    engine::Vector3 ex{1, 0, 0}, ey{0, -1, 0};
-    if (t.width > 0 && t.height > 0) {
-        ex = (item.corners[2] - item.corners[1]) / float(t.width);
-        ey = (item.corners[0] - item.corners[1]) / float(t.height);
-    }
-    auto world = [&](float x, float y) { return origin + ex * x + ey * y; };
+    e.quads.clear();
     std::size_t run = 0;
     engine::Color runColor;
     bool coloured = false;
@@ -152,38 +166,120 @@ void TextDrawer::appendText(const gui::DrawItem& item, gui::DrawList& out) {
             }
             const Glyph& g = *p.glyph;
             if (g.width == 0 || !g.page) continue;
-            const float x0 = std::round(shift + p.x) + float(g.left) * g.scale;
-            const float y0 = base - float(g.top) * g.scale;
-            const float x1 = x0 + float(g.width) * g.scale, y1 = y0 + float(g.height) * g.scale;
-            gui::DrawItem& q = out.items.emplace_back();
-            q.corners = {world(x0, y1), world(x0, y0), world(x1, y0), world(x1, y1)};
+            Quad& q = e.quads.emplace_back();
+            q.x0 = std::round(shift + p.x) + float(g.left) * g.scale;
+            q.y0 = base - float(g.top) * g.scale;
+            q.x1 = q.x0 + float(g.width) * g.scale;
+            q.y1 = q.y0 + float(g.height) * g.scale;
             const float pw = float(g.page->width()), ph = float(g.page->height());
-            const float u0 = float(g.atlasX) / pw, u1 = float(g.atlasX + g.width) / pw;
-            const float vt = 1.0f - float(g.atlasY) / ph,
-                        vb = 1.0f - float(g.atlasY + g.height) / ph;
-            q.uv = {engine::Vector2{u0, vb}, engine::Vector2{u0, vt}, engine::Vector2{u1, vt},
-                    engine::Vector2{u1, vb}};
-            q.texture = g.page;
-            q.color = item.color;
-            if (coloured) q.color = {runColor.r, runColor.g, runColor.b, item.color.a * runColor.a};
-            q.clipMin = item.clipMin;
-            q.clipMax = item.clipMax;
-            q.clipped = item.clipped;
-            q.panelDepth = item.panelDepth;
-            q.widgetDepth = item.widgetDepth;
+            q.u0 = float(g.atlasX) / pw;
+            q.u1 = float(g.atlasX + g.width) / pw;
+            q.v1 = 1.0f - float(g.atlasY) / ph;
+            q.v0 = 1.0f - float(g.atlasY + g.height) / ph;
+            q.page = g.page;
+            q.color = runColor;
+            q.coloured = coloured;
         }
     }
 }
 
+TextDrawer::Entry* TextDrawer::entryFor(const gui::DrawText& t, Font& font, Entry* last) {
+    Entry* e =
+        last && last->font == &font && sameKey(last->key, t) ? last : &cache_[hashOf(&font, t)];
+    if (e->font != &font || e->generation != font.generation() || !sameKey(e->key, t)) {
+        e->font = &font;
+        e->key = t;
+        build(*e, font);
+    }
+    e->lastUse = frame_;
+    return e;
+}
+
+void TextDrawer::write(const Entry& e, const gui::DrawItem& item, gui::DrawList& out,
+                       std::size_t at) {
+    const gui::DrawText& t = item.text;
+    // Label units (x right, y down from the label's top-left) to world points.
+    const engine::Vector3 origin = item.corners[1];
+    engine::Vector3 ex{1, 0, 0}, ey{0, -1, 0};
+    if (t.width > 0 && t.height > 0) {
+        ex = (item.corners[2] - item.corners[1]) / float(t.width);
+        ey = (item.corners[0] - item.corners[1]) / float(t.height);
+    }
+    auto world = [&](float x, float y) { return origin + ex * x + ey * y; };
+    for (const Quad& q : e.quads) {
+        gui::DrawItem& d = slot(out, at++);
+        d.kind = gui::DrawKind::quad;
+        d.corners = {world(q.x0, q.y1), world(q.x0, q.y0), world(q.x1, q.y0), world(q.x1, q.y1)};
+        d.uv = {engine::Vector2{q.u0, q.v0}, engine::Vector2{q.u0, q.v1},
+                engine::Vector2{q.u1, q.v1}, engine::Vector2{q.u1, q.v0}};
+        if (d.texture != q.page) d.texture = q.page;
+        d.color = item.color;
+        if (q.coloured) d.color = {q.color.r, q.color.g, q.color.b, item.color.a * q.color.a};
+        d.clipMin = item.clipMin;
+        d.clipMax = item.clipMax;
+        d.clipped = item.clipped;
+        d.panelDepth = item.panelDepth;
+        d.widgetDepth = item.widgetDepth;
+        if (!d.text.text.empty()) d.text = {};
+    }
+    written_ += e.quads.size();
+}
+
+void TextDrawer::appendText(const gui::DrawItem& item, gui::DrawList& out) {
+    if (item.text.text.empty()) return;
+    Font* font = fonts_.resolve(item.text.font);
+    if (!font) return;
+    write(*entryFor(item.text, *font, nullptr), item, out, out.items.size());
+}
+
+void TextDrawer::place(const gui::DrawItem& item, gui::DrawList& out, std::size_t& at,
+                       std::size_t index, bool kept) {
+    if (index == placed_.size()) placed_.emplace_back();
+    Placement& p = placed_[index];
+    Font* font = item.text.text.empty() ? nullptr : fonts_.resolve(item.text.font);
+    if (!font) {
+        p = {};
+        p.begin = at;
+        return;
+    }
+    Entry* e = entryFor(item.text, *font, p.entry);
+    const std::size_t n = e->quads.size();
+    if (!(kept && p.entry == e && p.serial == e->serial && p.begin == at && p.same(item))) {
+        write(*e, item, out, at);
+        p.entry = e;
+        p.serial = e->serial;
+        p.begin = at;
+        p.take(item);
+    }
+    at += n;
+}
+
 void TextDrawer::expand(const gui::DrawList& in, gui::DrawList& out) {
     ++frame_;
-    out.items.clear();
+    fonts_.trim();
+    // What `out` holds is ours from the last call only when it is that very list, unchanged.
+    const bool kept =
+        &out == lastOut_ && out.items.data() == lastData_ && out.items.size() == lastSize_;
+    if (!kept) placed_.clear();
+    std::size_t at = 0, texts = 0;
     for (const gui::DrawItem& item : in.items) {
-        if (item.kind == gui::DrawKind::text)
-            appendText(item, out);
-        else
+        if (item.kind == gui::DrawKind::text) {
+            place(item, out, at, texts++, kept);
+            continue;
+        }
+        if (at < out.items.size()) {
+            if (!sameQuad(out.items[at], item)) out.items[at] = item;
+        } else {
             out.items.push_back(item);
+        }
+        ++at;
     }
+    out.items.erase(out.items.begin() + static_cast<std::ptrdiff_t>(at), out.items.end());
+    placed_.resize(texts);
+    lastOut_ = &out;
+    lastData_ = out.items.data();
+    lastSize_ = out.items.size();
+    // Every placement left points at an entry used in this frame, which the sweep keeps.
     if (cache_.size() > kKeptLayouts)
         std::erase_if(cache_, [this](const auto& kv) { return kv.second.lastUse < frame_; });
 }

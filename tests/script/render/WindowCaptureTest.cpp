@@ -36,6 +36,29 @@ std::vector<std::string> captureArgs(const fs::path& dir) {
     return {"--capture", dir.string(), "--capture-at", "2,3", "--frames", "4", "--fixed-step"};
 }
 
+// Scripts that can play themselves ask who feeds the input: headless they may schedule
+// events; in a window the player does, and scheduling is refused.
+constexpr const char* kWhoFeedsInput = R"(
+local scripted = UI.Pointer.IsScripted()
+local ok, err = pcall(UI.Pointer.TouchBegin, Clock.frameCount + 1, 0, 10, 10)
+print("scripted " .. tostring(scripted) .. ", scheduling " .. (ok and "taken" or tostring(err)))
+return { FirstInit = function() Engine.Quit(0) end }
+)";
+
+std::vector<std::string> windowedArgs(const ClientTree& tree) {
+    return {"-a",
+            TAVRIN_CLIENT_BINARY,
+            "--window",
+            "--data-dir",
+            tree.dataDir().string(),
+            "--persistent-dir",
+            (tree.root() / "persistent").string(),
+            "--cache-dir",
+            (tree.root() / "cache").string(),
+            "--platform",
+            "linux-editor"};
+}
+
 TEST(ClientCapture, HeadlessRunWritesTheFramesAskedFor) {
     ClientTree tree;
     tree.script("UpdateEnter.lua", kScene);
@@ -76,17 +99,7 @@ TEST(ClientCapture, WindowedAndHeadlessRunsCaptureTheSameFrame) {
     const fs::path headless = tree.root() / "headless", windowed = tree.root() / "windowed";
     ClientResult a = tree.run("linux-editor", captureArgs(headless));
     ASSERT_EQ(a.status, 0) << a.err;
-    std::vector<std::string> args{"-a",
-                                  TAVRIN_CLIENT_BINARY,
-                                  "--window",
-                                  "--data-dir",
-                                  tree.dataDir().string(),
-                                  "--persistent-dir",
-                                  (tree.root() / "persistent").string(),
-                                  "--cache-dir",
-                                  (tree.root() / "cache").string(),
-                                  "--platform",
-                                  "linux-editor"};
+    std::vector<std::string> args = windowedArgs(tree);
     for (const std::string& s : captureArgs(windowed)) args.push_back(s);
     ClientResult b = boot_test::runProgram(xvfb.string(), args, tree.root());
     ASSERT_EQ(b.status, 0) << b.err;
@@ -94,6 +107,26 @@ TEST(ClientCapture, WindowedAndHeadlessRunsCaptureTheSameFrame) {
     const engine::Image two = readPng(windowed / "frame-3.png");
     ASSERT_EQ(one.width, 1280u);
     EXPECT_TRUE(one == two);
+}
+
+TEST(ClientCapture, ScriptsScheduleInputOnlyWithoutAWindow) {
+    ClientTree tree;
+    tree.script("UpdateEnter.lua", kWhoFeedsInput);
+    ClientResult headless = tree.run("linux-editor", {"--frames", "3"});
+    ASSERT_EQ(headless.status, 0) << headless.err;
+    EXPECT_NE((headless.out + headless.err).find("scripted true, scheduling taken"),
+              std::string::npos)
+        << headless.out << headless.err;
+
+    const fs::path xvfb = "/usr/bin/xvfb-run";
+    if (!fs::exists(xvfb)) GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb)";
+    std::vector<std::string> args = windowedArgs(tree);
+    for (const char* a : {"--frames", "3", "--fixed-step"}) args.push_back(a);
+    ClientResult windowed = boot_test::runProgram(xvfb.string(), args, tree.root());
+    ASSERT_EQ(windowed.status, 0) << windowed.err;
+    const std::string said = windowed.out + windowed.err;
+    EXPECT_NE(said.find("scripted false, scheduling"), std::string::npos) << said;
+    EXPECT_NE(said.find("input comes from another source"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -1,15 +1,21 @@
--- Scripted input for the headless demo: one injected touch event per frame, each call
--- returning in the frame its event was routed. Runs inside a coroutine.
+-- Input for the demo's screens. Headless, the screens play themselves with injected touches:
+-- one event per frame, each call returning in the frame its event was routed. In a window the
+-- player's mouse and fingers drive the screens instead: the gestures below then do nothing and
+-- the screens wait for what the player does. Runs inside a coroutine.
 local P = UI.Pointer
 
 local Touch = {}
 local finger, at = 0, nil
+
+-- True when the screens play themselves (no window feeds the input).
+Touch.scripted = P.IsScripted()
 
 function Touch.frames(n)
     for _ = 1, n do Yield() end
 end
 
 function Touch.down(x, y)
+    if not Touch.scripted then return end
     at = { x, y }
     P.TouchBegin(Clock.frameCount + 1, finger, x, y)
     Yield()
@@ -19,6 +25,7 @@ end
 -- enough for the drag's momentum to die, so that the release leaves the content where the
 -- finger took it whatever the frame times were.
 function Touch.drag(dy, steps)
+    if not Touch.scripted then return end
     for _ = 1, steps do
         at[2] = at[2] + dy
         P.TouchMove(Clock.frameCount + 1, finger, at[1], at[2])
@@ -28,15 +35,23 @@ function Touch.drag(dy, steps)
 end
 
 function Touch.up()
+    if not Touch.scripted then return end
     P.TouchEnd(Clock.frameCount + 1, finger, at[1], at[2])
     Touch.frames(2)
 end
 
--- Waits until cond() holds or the seconds run out; says whether it held.
+-- A press and release in one place: a click on whatever is there.
+function Touch.tap(x, y)
+    Touch.down(x, y)
+    Touch.up()
+end
+
+-- Waits until cond() holds or the seconds run out (never, when seconds is nil); says whether
+-- it held.
 function Touch.waitUntil(cond, seconds)
-    local deadline = Clock.realtimeSinceStartup + seconds
+    local deadline = seconds and Clock.realtimeSinceStartup + seconds
     while not cond() do
-        if Clock.realtimeSinceStartup > deadline then return false end
+        if deadline and Clock.realtimeSinceStartup > deadline then return false end
         Yield()
     end
     return true
