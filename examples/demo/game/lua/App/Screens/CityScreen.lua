@@ -3,6 +3,7 @@
 -- one's fireball flies along a curve to it, head-up texts name them and show the damage, the
 -- camera's bloom makes the lamps glow, and a screenshot is shared through the SDK's share side.
 local Capture = require("App.Screens.Capture")
+local Touch = require("App.Screens.Touch")
 local ResMgr, GameMgr = Tavrin.ResMgr, Tavrin.GameMgr
 local P = UI.Pointer
 
@@ -19,18 +20,7 @@ local function log(fmt, ...)
     GameMgr.Log("[demo] " .. string.format(fmt, ...))
 end
 
-local function frames(n)
-    for _ = 1, n do Yield() end
-end
-
-local function waitUntil(cond, seconds)
-    local deadline = Clock.realtimeSinceStartup + seconds
-    while not cond() do
-        if Clock.realtimeSinceStartup > deadline then return false end
-        Yield()
-    end
-    return true
-end
+local frames, waitUntil = Touch.frames, Touch.waitUntil
 
 -- The attach points this demo's models carry: follower field, follower node, source field and
 -- source node, by their paths under the model's root.
@@ -96,8 +86,10 @@ local function gestureReceiver(state, city)
     end
 end
 
--- One finger from (x, y) by (dx, dy) per frame for n frames.
+-- One finger from (x, y) by (dx, dy) per frame for n frames. Like the two-finger pinch below,
+-- it is scripted input: in a window the player's own gestures move the camera instead.
 local function drag(x, y, dx, dy, n)
+    if not Touch.scripted then return end
     P.TouchBegin(Clock.frameCount + 1, 0, x, y)
     Yield()
     for _ = 1, n do
@@ -111,6 +103,7 @@ end
 
 -- Two fingers around (x, y); the second moves away from the first by `step` pixels a frame.
 local function pinch(x, y, gap, step, n)
+    if not Touch.scripted then return end
     local f = Clock.frameCount + 1
     P.TouchBegin(f, 0, x - gap / 2, y)
     P.TouchBegin(f, 1, x + gap / 2, y)
@@ -280,9 +273,9 @@ function CityScreen.Run(account)
     local cam = camera.transform.position
     local pitch = camera.transform.eulerAngles.x
     local at = focus(camera)
-    log("city camera: %d drag and %d pinch events moved it from (%.1f, %.1f, %.1f) to (%.1f, %.1f, %.1f), pitch %.1f -> %.1f degrees, looking at (%.1f, %.1f)",
-        state.swipes, state.pinches, startPos.x, startPos.y, startPos.z, cam.x, cam.y, cam.z,
-        startPitch, pitch, at.x, at.z)
+    log("city camera: %d drag and %d pinch events moved it from (%.1f, %.1f, %.1f) to (%.1f, %.1f, %.1f), "
+        .. "pitch %.1f -> %.1f degrees, looking at (%.1f, %.1f)", state.swipes, state.pinches,
+        startPos.x, startPos.y, startPos.z, cam.x, cam.y, cam.z, startPitch, pitch, at.x, at.z)
 
     -- The wolf walks onto the gate; the zone reports it.
     walk(creatures[1], Vector3.New(3, 0, -0.5), 4, function() return #entered > 0 end)
@@ -315,9 +308,9 @@ function CityScreen.Run(account)
         entered[1] or "nobody", shared)
     local note = Capture.hold(3)
     local names, entries = hudShown(hud, uiCamera)
-    log("screen city: camera dragged %d and pinched %d times, %s entered the trigger zone, head-up names %s on screen, %d damage numbers up, fireball flew %d steps, screenshot share %s, %s",
-        state.swipes, state.pinches, entered[1] or "nobody", table.concat(names, " and "), entries,
-        steps, shared, note)
+    log("screen city: camera dragged %d and pinched %d times, %s entered the trigger zone, head-up names %s "
+        .. "on screen, %d damage numbers up, fireball flew %d steps, screenshot share %s, %s", state.swipes,
+        state.pinches, entered[1] or "nobody", table.concat(names, " and "), entries, steps, shared, note)
     Engine.DestroyImmediate(hud)
     Engine.DestroyImmediate(root)
 end
