@@ -218,6 +218,7 @@ RunEnd runSession(const ClientConfig& config) {
             if (!texts.fonts().defaultFont()) eng.log().warning(texts.fonts().lastError());
         }
         texts.attach(*screenRoot.getComponent<gui::Root>());
+        texts.attachOverlay(eng);
         boot = &eng.createObject("Main").addComponent<Main>();
         boot->services.crashReporter = &crashReporter;
         boot->services.crashReporterAppId = config.crashReporterAppId;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,11 +64,18 @@ struct DrawList {
     void clear() { items.clear(); }
 };
 
+class TextMeasurer;
+
 // Drawn over the whole picture after every camera, at the end of each frame's GUI phase (the
 // immediate-mode GUI's controls): corners are screen pixels from the bottom-left corner, z is
 // not used. The renderer draws the engine's ScreenOverlay service when there is one.
 struct ScreenOverlay {
     DrawList list;
+    // Set by the text layer when it is attached: the list the renderer draws in place of `list`
+    // (its text runs as glyph quads; nullptr: `list` itself), and the measurer the
+    // immediate-mode GUI lays its controls out with unless it was given one.
+    std::function<const DrawList*(const DrawList&)> drawn;
+    std::shared_ptr<const TextMeasurer> measurer;
 };
 
 }  // namespace gui

@@ -182,7 +182,9 @@ engine::Vector2 ImmediateGui::State::measure(std::string_view text, const GuiSty
     TextStyle ts;
     ts.font = style.font;
     ts.fontSize = style.fontSize;
-    engine::Vector2 size = measurer->measure(text, ts);
+    const TextMeasurer* m = measurer;
+    if (m == &FixedAdvanceMeasurer::standard() && overlay->measurer) m = overlay->measurer.get();
+    engine::Vector2 size = m->measure(text, ts);
     size.y = std::max(size.y, static_cast<float>(style.fontSize));
     return size;
 }

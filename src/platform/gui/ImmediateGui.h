@@ -159,7 +159,8 @@ public:
     // the order of the calls.
     void type(std::string_view utf8);
     void pressKey(engine::KeyCode key);
-    // Text measuring for layout; the toolkit's standard measurer unless set (not owned).
+    // Text measuring for layout (not owned); unless set, the measurer of the text layer when it
+    // is attached to the screen overlay, else the toolkit's standard measurer.
     void setMeasurer(const TextMeasurer* measurer);
 
     // GuiPassObserver.

@@ -1,6 +1,7 @@
 // The screen overlay: the engine's ScreenOverlay list (the immediate-mode GUI's controls) drawn
-// over the back buffer after every camera, in screen pixels, at the end of the GUI phase. Text
-// items draw as boxes of their colour until the text layer draws glyphs, as in the UI pass.
+// over the back buffer after every camera, in screen pixels, at the end of the GUI phase. With
+// the text layer attached its text runs arrive as glyph quads; without it they draw as boxes of
+// their colour.
 #include <algorithm>
 #include <cmath>
 
@@ -23,10 +24,12 @@ int firstPixel(float edge) {
 void RenderSystem::drawOverlay() {
     const gui::ScreenOverlay* overlay = engine_.service<gui::ScreenOverlay>();
     if (!overlay || overlay->list.items.empty()) return;
+    const gui::DrawList* list = overlay->drawn ? overlay->drawn(overlay->list) : nullptr;
+    if (!list) list = &overlay->list;
     RenderTexture& target = screen();
     const int h = target.heightPx();
     const PixelRect all{0, 0, target.widthPx(), h};
-    for (const gui::DrawItem& item : overlay->list.items) {
+    for (const gui::DrawItem& item : list->items) {
         RasterState st;
         st.blend = Blend::alpha;
         st.depthTest = DepthTest::always;

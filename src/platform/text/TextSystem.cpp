@@ -11,7 +11,15 @@ TextSystem& TextSystem::of(engine::Engine& engine) {
     return engine.services().emplace<TextSystem>();
 }
 
-TextSystem::TextSystem() : measurer_(std::make_shared<FontMeasurer>(fonts_)), drawer_(fonts_) {}
+TextSystem::TextSystem()
+    : measurer_(std::make_shared<FontMeasurer>(fonts_)), drawer_(fonts_), overlayDrawer_(fonts_) {}
+
+TextSystem::~TextSystem() {
+    if (overlay_) {
+        overlay_->drawn = nullptr;
+        overlay_->measurer.reset();
+    }
+}
 
 void TextSystem::attach(gui::Root& root) const {
     root.setTextMeasurer(measurer_);
@@ -21,6 +29,20 @@ const gui::DrawList* TextSystem::drawn(const gui::DrawList* in) {
     if (!in) return nullptr;
     drawer_.expand(*in, out_);
     return &out_;
+}
+
+void TextSystem::attachOverlay(engine::Engine& engine) {
+    auto overlay = engine.services().shared<gui::ScreenOverlay>();
+    if (!overlay) {
+        engine.services().emplace<gui::ScreenOverlay>();
+        overlay = engine.services().shared<gui::ScreenOverlay>();
+    }
+    overlay_ = overlay;
+    overlay->measurer = measurer_;
+    overlay->drawn = [this](const gui::DrawList& in) {
+        overlayDrawer_.expand(in, overlayOut_);
+        return &overlayOut_;
+    };
 }
 
 }  // namespace text

@@ -22,6 +22,7 @@ public:
     // The engine's text service, made on first use.
     static TextSystem& of(engine::Engine& engine);
     TextSystem();
+    ~TextSystem();
     TextSystem(const TextSystem&) = delete;
     TextSystem& operator=(const TextSystem&) = delete;
 
@@ -33,12 +34,19 @@ public:
     // `in` with its text runs as glyph quads, in a list the service keeps until the next call
     // (nullptr for nullptr): what a UI camera's draw-list source hands the renderer.
     const gui::DrawList* drawn(const gui::DrawList* in);
+    // The engine's screen overlay (made when missing) draws its text runs as glyphs from now
+    // on, and the immediate-mode GUI measures with the fonts. The overlay keeps its own list
+    // and drawer, so its labels and the UI camera's are kept apart.
+    void attachOverlay(engine::Engine& engine);
 
 private:
     FontLibrary fonts_;
     std::shared_ptr<const FontMeasurer> measurer_;
     TextDrawer drawer_;
     gui::DrawList out_;
+    TextDrawer overlayDrawer_;
+    gui::DrawList overlayOut_;
+    std::shared_ptr<gui::ScreenOverlay> overlay_;  // detached again when the service goes
 };
 
 }  // namespace text

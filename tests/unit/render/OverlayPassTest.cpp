@@ -1,5 +1,5 @@
 // The screen overlay drawn over the cameras' picture: the immediate-mode GUI's controls in a
-// golden picture, drawn in the frame that declared them.
+// golden picture, drawn in the frame that declared them, their texts through the text layer.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +8,7 @@
 #include "RenderTestSupport.h"
 #include "platform/engine/Log.h"
 #include "platform/gui/ImmediateGui.h"
+#include "platform/text/TextSystem.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ TEST(OverlayPass, ImmediateGuiControlsGolden) {
     s.engine.log().clearSinks();
     s.engine.clock().setMode(engine::ClockMode::FixedStep);
     s.camera();
+    text::TextSystem::of(s.engine).attachOverlay(s.engine);
     std::string notes = "ab";
     bool sound = true;
     auto& panel = s.engine.createObject("panel").addComponent<Panel>();

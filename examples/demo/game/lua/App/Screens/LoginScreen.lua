@@ -71,6 +71,7 @@ local function refresh(ui, link, how)
         return nil, 0
     end
     if link.state ~= "connecting" and link.state ~= "connected" then
+        link:close()
         link = GameLink.connect(link.host, link.port)
     end
     local answered = 0
