@@ -69,8 +69,8 @@ ByteBuffer& ByteBuffer::operator=(ByteBuffer&& o) noexcept {
     return *this;
 }
 
-std::shared_ptr<ByteBuffer> ByteBuffer::clone() const {
-    auto copy = std::make_shared<ByteBuffer>();
+ByteBufferPtr ByteBuffer::clone() const {
+    ByteBufferPtr copy = ByteBufferPtr::make();
     if (mode_ == Mode::Read) {
         copy->stream_.assign(view_.begin(), view_.end());
         copy->view_ = copy->stream_;

@@ -1,16 +1,21 @@
 // Binary message container: the payload encoding shared with the game server.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "net/FrameBlock.h"
+
 namespace net {
+
+class ByteBufferPtr;
 
 // Raised by every misuse of a buffer (wrong mode, closed, read past the end). The script binding
 // turns it into a Lua error in the calling script.
@@ -40,7 +45,7 @@ public:
     ByteBuffer& operator=(ByteBuffer&& o) noexcept;
 
     // An independent buffer with the same bytes, mode, position and tag.
-    std::shared_ptr<ByteBuffer> clone() const;
+    ByteBufferPtr clone() const;
 
     void setMsgType(int32_t msgType) { nMsgType = msgType; }
     int32_t getMsgType() const { return nMsgType; }
@@ -110,7 +115,77 @@ private:
     size_t pos_ = 0;
 };
 
-using ByteBufferPtr = std::shared_ptr<ByteBuffer>;
+// A buffer with the count of the handles that share it: made on the heap (ByteBufferPtr::make),
+// or placed in a frame block by the receive path (`block` set), where letting go of it is
+// counted off the block instead of freeing memory.
+struct SharedByteBuffer {
+    template <class... A>
+    explicit SharedByteBuffer(frames::Block* b, A&&... args)
+        : buffer(std::forward<A>(args)...), block(b) {}
+
+    ByteBuffer buffer;
+    std::atomic<uint32_t> refs{1};
+    frames::Block* const block;
+};
+
+// Shared ownership of a buffer, with the count in the buffer's own allocation: the receive
+// path makes and drops one per frame, and letting go of the last handle calls nothing virtual
+// and, for a pooled frame, frees nothing. Copies may be made and dropped on any thread.
+class ByteBufferPtr {
+public:
+    using element_type = ByteBuffer;
+    // The script binding boxes a copy, so a buffer handed to a script lives as long as its box.
+    static constexpr bool kSharesOwnership = true;
+
+    ByteBufferPtr() = default;
+    ByteBufferPtr(std::nullptr_t) {}
+    ByteBufferPtr(const ByteBufferPtr& o) noexcept : p_(o.p_) {
+        if (p_) p_->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    ByteBufferPtr(ByteBufferPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    ByteBufferPtr& operator=(ByteBufferPtr o) noexcept {
+        std::swap(p_, o.p_);
+        return *this;
+    }
+    ~ByteBufferPtr() { reset(); }
+
+    // A new buffer on the heap, built from `args` as a ByteBuffer is.
+    template <class... A>
+    static ByteBufferPtr make(A&&... args) {
+        return ByteBufferPtr(new SharedByteBuffer(nullptr, std::forward<A>(args)...));
+    }
+    // Takes over the one count a freshly built buffer starts with.
+    static ByteBufferPtr adopt(SharedByteBuffer* p) { return ByteBufferPtr(p); }
+
+    void reset() noexcept {
+        if (SharedByteBuffer* p = std::exchange(p_, nullptr)) release(p);
+    }
+    ByteBuffer* get() const { return p_ ? &p_->buffer : nullptr; }
+    ByteBuffer* operator->() const { return &p_->buffer; }
+    ByteBuffer& operator*() const { return p_->buffer; }
+    explicit operator bool() const { return p_ != nullptr; }
+    friend bool operator==(const ByteBufferPtr& a, const ByteBufferPtr& b) { return a.p_ == b.p_; }
+    friend bool operator==(const ByteBufferPtr& a, std::nullptr_t) { return !a.p_; }
+
+private:
+    explicit ByteBufferPtr(SharedByteBuffer* p) : p_(p) {}
+
+    static void release(SharedByteBuffer* p) noexcept {
+        // Seeing 1, this is the last handle: no other can appear, since copying takes one.
+        // So the usual case needs no locked operation.
+        if (p->refs.load(std::memory_order_acquire) != 1 &&
+            p->refs.fetch_sub(1, std::memory_order_acq_rel) != 1)
+            return;
+        if (frames::Block* b = p->block) {
+            p->~SharedByteBuffer();
+            frames::letGo(b);
+        } else {
+            delete p;
+        }
+    }
+
+    SharedByteBuffer* p_ = nullptr;
+};
 
 // Cipher hook kept for the scripts: every operation hands its argument back unchanged.
 class encrypt {

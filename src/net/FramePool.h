@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "net/ByteBuffer.h"
+#include "net/FrameBlock.h"
 
 namespace net {
 
@@ -38,93 +39,15 @@ private:
     std::vector<void*> free_;
 };
 
-// Settles the frames this thread let go of but has not yet counted off their block (see
-// letGo): the block they came from can then be recycled at once.
-void settleFrameReleases();
-
 namespace frames {
-
-// The head of a block's allocation; the frames follow it. `live` starts at kOpen while the
-// writer may still place frames: every frame gone takes one off, and the writer, moving on,
-// takes off kOpen less the frames it placed. So placing a frame touches no shared counter.
-struct Block {
-    static constexpr int64_t kOpen = int64_t{1} << 62;
-    static constexpr std::size_t kHead = 64;
-
-    Block(std::shared_ptr<FramePool> p, std::size_t bytes, int64_t initial)
-        : live(initial), pool(std::move(p)), capacity(bytes) {}
-    Block(const Block&) = delete;
-    Block& operator=(const Block&) = delete;
-
-    uint8_t* begin() { return reinterpret_cast<uint8_t*>(this) + kHead; }
-    // Drops `n` from the count; the last one out frees the block.
-    static void release(Block* b, int64_t n);
-
-    std::atomic<int64_t> live;
-    std::shared_ptr<FramePool> pool;  // null: a block of one frame's size, not recycled
-    const std::size_t capacity;       // bytes after the head
-    std::size_t used = 0;             // writer only
-    int64_t placed = 0;               // writer only
-};
-
-// Frames let go on one thread mostly come from the same block in a row, so their count is
-// taken off the block once per run: an atomic operation per frame costs as much as all the
-// rest of a small frame's handling. A run is settled when the thread lets go of a frame of
-// another block, on settleFrameReleases(), and at the thread's exit; so each thread holds back
-// at most one shared block. Blocks of a single large frame are never held back.
-struct ReleaseRun {
-    Block* block;
-    int64_t count;
-};
-// Plain thread data (no constructor, no destructor), so reaching it costs no guard; the exit
-// of a thread that started a run is handled by a companion object (startRun).
-extern constinit thread_local ReleaseRun tRun;
-
-// Settles the current run and starts one for `b`.
-void startRun(Block* b);
-
-// A frame of `b` is gone.
-inline void letGo(Block* b) {
-    if (tRun.block == b) [[likely]] {
-        ++tRun.count;
-        return;
-    }
-    if (!b->pool) return Block::release(b, 1);
-    startRun(b);
-}
 
 constexpr std::size_t roundUp(std::size_t n, std::size_t to) {
     return (n + to - 1) / to * to;
 }
 constexpr std::size_t kSlotAlign = alignof(void*);
-// Room before each payload for the frame's shared count (its counts, table pointer and
-// allocator, with padding) and its buffer.
-constexpr std::size_t kSlotHead = roundUp(sizeof(ByteBuffer) + 4 * sizeof(void*), kSlotAlign);
-
-// Hands out the slot at the end of what the writer has placed in a block (the writer counts it
-// as placed afterwards), and gives it back to the block's count.
-template <class T>
-struct SlotAllocator {
-    using value_type = T;
-
-    explicit SlotAllocator(Block* b) : block(b) {}
-    template <class U>
-    SlotAllocator(const SlotAllocator<U>& o) : block(o.block) {}
-
-    T* allocate(std::size_t n) {
-        static_assert(sizeof(T) <= kSlotHead && alignof(T) <= kSlotAlign);
-        if (n != 1) throw std::bad_alloc();
-        return reinterpret_cast<T*>(block->begin() + block->used);
-    }
-    void deallocate(T*, std::size_t) { letGo(block); }
-    template <class U>
-    bool operator==(const SlotAllocator<U>& o) const {
-        return block == o.block;
-    }
-
-    Block* block;
-    uint8_t* at;
-};
+// Room before each payload for the frame's counted buffer.
+constexpr std::size_t kSlotHead = roundUp(sizeof(SharedByteBuffer), kSlotAlign);
+static_assert(alignof(SharedByteBuffer) <= kSlotAlign);
 
 // Short payloads in two overlapping fixed-size moves instead of a library call.
 inline void copyPayload(uint8_t* to, const uint8_t* p, std::size_t n) {
@@ -164,14 +87,14 @@ public:
             b = ownBlock(need);
         else if (!b || b->capacity - b->used < need) [[unlikely]]
             b = nextBlock();
-        uint8_t* bytes = b->begin() + b->used + kSlotHead;
+        uint8_t* slot = b->begin() + b->used;
+        uint8_t* bytes = slot + kSlotHead;
         copyPayload(bytes, payload.data(), payload.size());
-        ByteBufferPtr frame =
-            std::allocate_shared<ByteBuffer>(SlotAllocator<ByteBuffer>(b), ByteBuffer::Borrowed{},
-                                             std::span<const uint8_t>(bytes, payload.size()));
+        auto* frame = new (slot) SharedByteBuffer(b, ByteBuffer::Borrowed{},
+                                                  std::span<const uint8_t>(bytes, payload.size()));
         ++b->placed;
         b->used += need;
-        return frame;
+        return ByteBufferPtr::adopt(frame);
     }
 
     // Frames up to this payload share blocks; larger ones get their own.

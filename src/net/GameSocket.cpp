@@ -94,7 +94,7 @@ struct GameSocket::Core : std::enable_shared_from_this<Core> {
     // frames are posted as read-mode buffers by onRead.)
     void post(int32_t type) {
         if (detached || !hooks.post) return;
-        auto buffer = std::make_shared<ByteBuffer>();
+        ByteBufferPtr buffer = ByteBufferPtr::make();
         buffer->setMsgType(type);
         hooks.post(nSokcetIndex, std::move(buffer));
     }

@@ -65,14 +65,23 @@ void pushUnique(lua_State* L, std::unique_ptr<T> p) {
     b->destroy = [](Box* box) { delete *static_cast<T**>(box->storage()); };
 }
 
+// A handle sharing ownership of a registered class's object (std::shared_ptr, or a counted
+// handle of the object's own, see SharingHandle): the box keeps a copy, so the object lives at
+// least as long as the userdata.
+template <class H>
+void pushHandle(lua_State* L, H h) {
+    using T = typename H::element_type;
+    if (!h) return lua_pushnil(L);
+    Box* b = newBox(L, &classInfoOf<T>(), sizeof(H));
+    if (!b) return;
+    b->ptr = h.get();
+    new (b->storage()) H(std::move(h));
+    b->destroy = &destroyPayload<H>;
+}
+
 template <class T>
 void pushShared(lua_State* L, std::shared_ptr<T> p) {
-    if (!p) return lua_pushnil(L);
-    Box* b = newBox(L, &classInfoOf<T>(), sizeof(std::shared_ptr<T>));
-    if (!b) return;
-    b->ptr = p.get();
-    new (b->storage()) std::shared_ptr<T>(std::move(p));
-    b->destroy = &destroyPayload<std::shared_ptr<T>>;
+    pushHandle(L, std::move(p));
 }
 
 template <class T>

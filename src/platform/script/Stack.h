@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -310,6 +311,19 @@ struct Stack<std::unique_ptr<T>> {
 template <class T>
 struct Stack<std::shared_ptr<T>> {
     static void push(lua_State* L, std::shared_ptr<T> p) { pushShared<T>(L, std::move(p)); }
+};
+// A counted handle of a class's own that shares ownership as std::shared_ptr does: it names
+// its `element_type`, declares `kSharesOwnership` and gives the object through get(). Pushed
+// as an owning box (see pushHandle).
+template <class H>
+concept SharingHandle = H::kSharesOwnership && requires(const H& h) {
+    typename H::element_type;
+    { h.get() } -> std::same_as<typename H::element_type*>;
+};
+
+template <class H>
+struct Stack<H, std::enable_if_t<SharingHandle<H>>> {
+    static void push(lua_State* L, H h) { pushHandle(L, std::move(h)); }
 };
 template <class T>
 struct Stack<engine::Ref<T>> : SimpleHolder<engine::Ref<T>> {

@@ -255,6 +255,26 @@ TEST(ByteBufferTest, OverlongStringRaisesAndWritesNothing) {
     EXPECT_EQ(b.size(), 1u + 2 + 65535);
 }
 
+TEST(ByteBufferTest, HandlesShareOneBuffer) {
+    ByteBufferPtr a = ByteBufferPtr::make();
+    ByteBufferPtr b = a;
+    b->WriteInt(7);
+    EXPECT_EQ(a->size(), 4u);
+    EXPECT_TRUE(a == b);
+    ByteBufferPtr& same = a;
+    a = same;  // self-assignment keeps the buffer
+    ASSERT_TRUE(a);
+    ByteBufferPtr moved = std::move(a);
+    EXPECT_FALSE(a);
+    EXPECT_TRUE(a == nullptr);
+    b.reset();
+    EXPECT_EQ(moved->ToBytes(), (Bytes{7, 0, 0, 0}));
+    ByteBufferPtr read = ByteBufferPtr::make(std::string_view("\x01\x02"));
+    EXPECT_EQ(read->ReadShort(), 0x0201);
+    read = moved;  // assignment lets go of the old buffer and shares the other
+    EXPECT_EQ(read.get(), moved.get());
+}
+
 TEST(ByteBufferTest, CipherHookReturnsItsArgument) {
     EXPECT_EQ(encrypt::EncryptString("abc"), "abc");
     EXPECT_EQ(encrypt::DecryptString("abc"), "abc");

@@ -111,5 +111,35 @@ TEST(FramePoolTest, FramesLetGoOnAnotherThreadFreeTheirBlockByThatThreadsExit) {
     EXPECT_GE(pool->kept(), 3u);  // 100 frames of 500 bytes fill more than three blocks
 }
 
+// A frame handed to several threads (a script's copy, the queue's, a hook's): copies made and
+// dropped concurrently keep it whole, and its block comes back once the last one is gone. A
+// buffer made on the heap is shared the same way.
+TEST(FramePoolTest, CopiesSharedByThreadsKeepTheFrameUntilTheLastIsGone) {
+    auto pool = std::make_shared<FramePool>();
+    ByteBufferPtr pooled, heap = ByteBufferPtr::make(payload(3000, 6));
+    {
+        FrameWriter writer(pool);
+        pooled = writer.make(payload(3000, 5));
+    }
+    ASSERT_EQ(pool->kept(), 0u);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([p = pooled, h = heap]() mutable {
+            for (int i = 0; i < 2000; ++i) {
+                ByteBufferPtr a = p, b = h;
+                if (a->size() != 3000u || b->size() != 3000u) ADD_FAILURE() << "size changed";
+            }
+            EXPECT_EQ(bytesOf(*p), payload(3000, 5));
+            EXPECT_EQ(bytesOf(*h), payload(3000, 6));
+            p.reset();
+            h.reset();
+        });
+    pooled.reset();
+    heap.reset();
+    for (auto& t : threads) t.join();
+    settleFrameReleases();
+    EXPECT_EQ(pool->kept(), 1u);  // whichever thread dropped the last copy gave the block back
+}
+
 }  // namespace
 }  // namespace net

@@ -77,6 +77,36 @@ TEST_F(NetMgrSocketTest, ThreeFramesInOneReadReachTheCallbackInOrder) {
     EXPECT_EQ(luaText("events[2].data .. '|' .. events[3].data .. '|' .. events[4].data"), "a||bc");
 }
 
+// Received buffers a script keeps share memory blocks with later frames: neither the frames
+// that follow nor the ones collected meanwhile may touch their bytes.
+TEST_F(NetMgrSocketTest, BuffersAScriptKeepsStayIntactAcrossLaterFrames) {
+    auto peer = connectScriptSocket();
+    lua.doString(R"(
+        kept, n = {}, 0
+        N.SetTcpCall(h, function(buf, code) if code == 103 then n = n + 1; kept[n] = buf end end)
+        function firstSpoilt()
+            for k, b in pairs(kept) do
+                if b:ToLuaBuffer() ~= string.rep(string.char(k % 256), 300) then return k end
+            end
+            return 0
+        end
+    )");
+    auto sendRound = [&](int from) {
+        Bytes all;
+        for (int k = from; k < from + 100; ++k) {
+            const Bytes f = frame(Bytes(300, uint8_t(k % 256)));
+            all.insert(all.end(), f.begin(), f.end());
+        }
+        sendAll(peer, all);
+    };
+    sendRound(1);
+    ASSERT_TRUE(framesUntil("n == 100"));
+    lua.doString("for k = 1, 100, 2 do kept[k] = nil end collectgarbage() collectgarbage()");
+    sendRound(101);
+    ASSERT_TRUE(framesUntil("n == 200"));
+    EXPECT_EQ(luaNumber("firstSpoilt()"), 0);
+}
+
 TEST_F(NetMgrSocketTest, ScriptSendsAreFramedOnTheWire) {
     auto peer = connectScriptSocket();
     lua.doString(R"(
