@@ -90,7 +90,8 @@ expect_line "$work/run1.log" "[demo] loaded UI/LoginPanel.prefab asynchronously 
 # --- the city screen (run 1) ---
 expect_line "$work/run1.log" "[demo] city camera: 12 drag and 8 pinch events moved it from (-4.0, 9.0, -9.5) to (-1.0, 7.2, -8.5), pitch 42.9 -> 39.0 degrees"
 expect_line "$work/run1.log" "[demo] trigger zone GateZone: Wolf entered"
-expect_line "$work/run1.log" "[demo] fireball: 27 steps along its curve, up to height 2.4, hit Bear"
+expect_line "$work/run1.log" "[demo] wolf animations: mv_tar21 while walking (its head bone bobbed 0.14), atk01 for the cast (its weapon bone moved 0.81, the weapon attach point stayed 0.000 from it)"
+expect_line "$work/run1.log" "[demo] fireball: 27 steps along its curve, up to height 2.7, hit Bear"
 expect_line "$work/run1.log" "[demo] screen city: camera dragged 12 and pinched 8 times, Wolf entered the trigger zone, head-up names Wolf and Bear on screen, 3 damage numbers up, fireball flew 27 steps, screenshot share code 1, captured at frame 1060"
 # The desktop share side posted the screenshot (its size) to the vendor services' share log.
 shares="$(python3 -c 'import sys, urllib.request; print(urllib.request.urlopen(sys.argv[1]).read().decode())' \

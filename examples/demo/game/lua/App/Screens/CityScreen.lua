@@ -31,9 +31,13 @@ local ATTACH = {
     { "pointFeet", "MySke - Foot", "pointFeet2", "Foot" },
 }
 
+-- Animation ids of the creatures' controller ("aniState"): idle, moving to a target, attack.
+local IDLE, MOVE, ATTACK = 51, 21, 1
+local ANIMATION_NAMES = { [IDLE] = "idle", [MOVE] = "mv_tar21", [ATTACK] = "atk01" }
+
 -- A creature from the model prefab: its attach points wired (as the model's author would have
--- stored them), a collider for the trigger zone, tinted body.
-local function spawnCreature(root, name, position, tint)
+-- stored them), its animation controller, a collider for the trigger zone, tinted body.
+local function spawnCreature(root, name, position, tint, controller)
     local model = ResMgr.LoadPrefab("City/Creature.prefab", false):Instantiate()
     model.name = name
     model.transform:SetParent(root.transform, false)
@@ -44,13 +48,15 @@ local function spawnCreature(root, name, position, tint)
         meta[a[1]] = t:Find(a[2])
         meta[a[3]] = t:Find(a[4])
     end
-    local body = t:Find("10200_npc_wolf_mo")
+    local body = t:Find("D_Body/10200_npc_wolf_mo")
     meta.mats = { body }
+    local animator = model:AddComponent(Animator)
+    animator:SetController(controller)
     body.sceneObject:GetComponent(MeshRenderer).color = tint
     local collider = model:AddComponent(SphereCollider)
     collider.center = Vector3.New(0, 0.6, 0)
     collider.radius = 0.6
-    return { object = model, meta = meta, name = name }
+    return { object = model, meta = meta, name = name, animator = animator }
 end
 
 local function open()
@@ -120,19 +126,26 @@ local function focus(camera)
     return t.position + f * (t.position.y / -f.y)
 end
 
--- A walker goes to `to` at `speed` units a second, turned towards it; stops early once
--- `stop()` holds. Returns whether it arrived.
+-- A walker goes to `to` at `speed` units a second, turned towards it, playing its move
+-- animation; stops early once `stop()` holds. Returns the state its animator played and how far
+-- its head bone bobbed.
 local function walk(creature, to, speed, stop)
     local t = creature.object.transform
+    local bone = creature.meta.skeletonHead2
+    local low, high, played = math.huge, -math.huge, nil
     t:LookAt(Vector3.New(to.x, t.position.y, to.z))
-    while Vector3.Distance(t.position, to) > 0.05 do
-        if stop and stop() then return false end
+    creature.animator:SetInteger("aniState", MOVE)
+    while Vector3.Distance(t.position, to) > 0.05 and not (stop and stop()) do
         local left = to - t.position
         local step = speed * Clock.deltaTime
         t.position = left.magnitude <= step and to or t.position + left.normalized * step
         Yield()
+        local y = bone.position.y - t.position.y
+        low, high = math.min(low, y), math.max(high, y)
+        played = played or creature.animator.currentState
     end
-    return true
+    creature.animator:SetInteger("aniState", IDLE)
+    return played, high - low
 end
 
 -- The zone on the plaza reports the creatures that step into it.
@@ -256,9 +269,10 @@ function CityScreen.Run(account)
     local state = newState(camera)
     city:SetLuaFun_TouchkitEvent(gestureReceiver(state, city))
     city:SetRotate()
+    local controller = ResMgr.LoadPrefab("City/Creature.controller", false)
     local creatures = {
-        spawnCreature(root, "Wolf", Vector3.New(-1.5, 0, -1), Color.New(0.55, 0.58, 0.66, 1)),
-        spawnCreature(root, "Bear", Vector3.New(-1.5, 0, 2.5), Color.New(0.6, 0.38, 0.22, 1)),
+        spawnCreature(root, "Wolf", Vector3.New(-1.5, 0, -1), Color.New(0.55, 0.58, 0.66, 1), controller),
+        spawnCreature(root, "Bear", Vector3.New(-1.5, 0, 2.5), Color.New(0.6, 0.38, 0.22, 1), controller),
     }
     creatures[2].object.transform:LookAt(creatures[1].object.transform.position)
     local entered = {}
@@ -278,14 +292,33 @@ function CityScreen.Run(account)
         startPos.x, startPos.y, startPos.z, cam.x, cam.y, cam.z, startPitch, pitch, at.x, at.z)
 
     -- The wolf walks onto the gate; the zone reports it.
-    walk(creatures[1], Vector3.New(3, 0, -0.5), 4, function() return #entered > 0 end)
+    local wolf = creatures[1]
+    local walked, bob = walk(wolf, Vector3.New(3, 0, -0.5), 4, function() return #entered > 0 end)
     frames(3)
-    creatures[1].object.transform:LookAt(creatures[2].object.transform.position)
-    frames(1)
+    wolf.object.transform:LookAt(creatures[2].object.transform.position)
+    -- The attack raises the weapon bone; the weapon's attach point (the blade) goes with it. The
+    -- attach points follow late in the frame, after this routine has run: each frame the blade
+    -- stands where the bone stood when the routine looked the frame before.
+    local bone, blade = wolf.meta.skeletonWeaponR2, wolf.meta.skeletonWeaponR
+    local from, raised, apart = bone.position, 0, 0
+    wolf.animator:SetInteger("aniState", ATTACK)
+    local last = from
+    for _ = 1, 5 do
+        Yield()
+        raised = math.max(raised, Vector3.Distance(bone.position, from))
+        apart = math.max(apart, Vector3.Distance(blade.position, last))
+        last = bone.position
+    end
+    local cast = wolf.animator.currentState
+    log("wolf animations: %s while walking (its head bone bobbed %.2f), %s for the cast (its weapon bone "
+        .. "moved %.2f, the weapon attach point stayed %.3f from it)", tostring(ANIMATION_NAMES[walked] or walked),
+        bob, tostring(ANIMATION_NAMES[cast] or cast), raised, apart)
 
     -- Its fireball flies to the bear; each hit shows a damage number over the bear's head.
     local ball = root.transform:Find("Fireball").sceneObject
-    local steps, highest = flyFireball(ball, creatures[1].meta.skeletonWeaponR, creatures[2].meta.skeletonHead, 0.9)
+    local steps, highest = flyFireball(ball, wolf.meta.skeletonWeaponR, creatures[2].meta.skeletonHead,
+        0.9)
+    wolf.animator:SetInteger("aniState", IDLE)
     damage:Add("-128", "burn", false, 3)
     log("fireball: %d steps along its curve, up to height %.1f, hit %s", steps, highest, creatures[2].name)
 
