@@ -21,6 +21,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/TextAsset.h"
+#include "platform/engine/ZipArchive.h"
 #include "platform/engine/ZipWriter.h"
 
 namespace {
@@ -60,10 +61,22 @@ void writeOrDie(const std::string& path, const Bytes& bytes) {
     }
 }
 
+Bytes readFileOrDie(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) std::abort();
+    Bytes bytes(std::filesystem::file_size(path));
+    const bool whole = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    std::fclose(f);
+    if (!whole) std::abort();
+    return bytes;
+}
+
 struct Fixture64K {
     std::string loose;
     std::string deflated;
     std::string stored;
+    Bytes deflatedBytes;  // the same bundles, for opening from memory
+    Bytes storedBytes;
     Fixture64K() {
         std::string text = scriptText(64 * 1024);
         loose = (benchDir() / "Hero.lua").string();
@@ -77,6 +90,8 @@ struct Fixture64K {
                  .addText("Hero.lua.bytes", text)
                  .writeFile(stored, error))
             std::abort();
+        deflatedBytes = readFileOrDie(deflated);
+        storedBytes = readFileOrDie(stored);
     }
 };
 
@@ -96,6 +111,15 @@ std::size_t readLoose(const std::string& path) {
 
 std::size_t readFromBundle(AssetSystem& assets, const std::string& path) {
     AssetBundle* b = assets.loadFromFile(path);
+    auto* text = b->load<TextAsset>("Hero.lua.bytes");
+    std::size_t n = text->bytes().size();
+    benchmark::DoNotOptimize(text->bytes().data());
+    b->unload(true);
+    return n;
+}
+
+std::size_t readFromMemoryBundle(AssetSystem& assets, const Bytes& bytes) {
+    AssetBundle* b = assets.loadFromMemory(bytes);  // a copy: the bundle keeps its bytes
     auto* text = b->load<TextAsset>("Hero.lua.bytes");
     std::size_t n = text->bytes().size();
     benchmark::DoNotOptimize(text->bytes().data());
@@ -128,8 +152,37 @@ void BM_BundleRead64KiB(benchmark::State& state) {
         if (readFromBundle(assets, path) != 64 * 1024) state.SkipWithError("size differs");
     state.SetBytesProcessed(std::int64_t(state.iterations()) * 64 * 1024);
 }
+// The same from a bundle held in memory (its bytes copied in, as a download hands them over).
+void BM_MemoryBundleRead64KiB(benchmark::State& state) {
+    const Fixture64K& f = fixture64K();
+    const Bytes& bytes = state.range(0) ? f.deflatedBytes : f.storedBytes;
+    AssetSystem& assets = quietEngine().assets();
+    for (auto _ : state)
+        if (readFromMemoryBundle(assets, bytes) != 64 * 1024) state.SkipWithError("size differs");
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * 64 * 1024);
+}
+// The floor under both: reading the entry out of an archive already open in memory (inflating
+// it, or copying it, and checking its CRC-32), nothing else.
+void BM_EntryRead64KiB(benchmark::State& state) {
+    const Fixture64K& f = fixture64K();
+    std::string error;
+    auto archive = ZipArchive::openMemory(state.range(0) ? f.deflatedBytes : f.storedBytes, error);
+    if (!archive) std::abort();
+    for (auto _ : state) {
+        auto bytes = archive->read("Hero.lua.bytes", error);
+        if (!bytes || bytes->size() != 64 * 1024) state.SkipWithError("size differs");
+        benchmark::DoNotOptimize(bytes->data());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * 64 * 1024);
+}
 BENCHMARK(BM_PlainRead64KiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BundleRead64KiB)->ArgName("deflated")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemoryBundleRead64KiB)
+    ->ArgName("deflated")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EntryRead64KiB)->ArgName("deflated")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 std::vector<std::string> smallBundles() {
     static std::vector<std::string> paths = [] {
@@ -181,15 +234,19 @@ double loadAllAsync(Engine& engine, const std::vector<std::string>& paths, std::
     };
     std::vector<std::shared_ptr<BundleLoadOperation>> opens;
     std::vector<std::shared_ptr<AssetLoadOperation>> loads;
+    // The benchmark's own bookkeeping stays outside the measured time.
+    opens.reserve(paths.size());
+    loads.reserve(paths.size());
     busy([&] {
         for (const auto& p : paths) opens.push_back(assets.loadFromFileAsync(p));
     });
     std::size_t opened = 0, loaded = 0;
     frames = 0;
     while (loaded < paths.size()) {
-        // The asset system's part of a frame: the hand-over, then the next loads started.
+        // A frame (an empty scene: the asset system's hand-over at its start, the operations'
+        // completions in its routine phase), then the next loads started.
         busy([&] {
-            assets.update();
+            engine.runFrame();
             for (; opened < opens.size() && opens[opened]->isDone(); ++opened)
                 loads.push_back(opens[opened]->bundle()->loadAsync("a.lua.bytes"));
         });
@@ -209,9 +266,15 @@ void BM_SyncLoad200SmallBundles(benchmark::State& state) {
     Engine& engine = quietEngine();
     for (auto _ : state) state.SetIterationTime(loadAllSync(engine.assets(), paths));
 }
+// Argument: the clock's mode. Fixed-step (the engine's default) hands over at the start of the
+// next frame and waits for the work; real time (the client's default) takes what is done.
 void BM_AsyncLoad200SmallBundlesMainThread(benchmark::State& state) {
     auto paths = smallBundles();
     Engine& engine = quietEngine();
+    const ClockMode before = engine.clock().mode();
+    const int rate = engine.clock().targetFrameRate();
+    engine.clock().setMode(state.range(0) ? ClockMode::RealTime : ClockMode::FixedStep);
+    engine.clock().setTargetFrameRate(0);  // real time: frames as fast as they come
     double wall = 0;
     std::int64_t frames = 0;
     for (auto _ : state) {
@@ -219,12 +282,19 @@ void BM_AsyncLoad200SmallBundlesMainThread(benchmark::State& state) {
         wall += loadAllAsync(engine, paths, frames, mainThread);
         state.SetIterationTime(mainThread);
     }
+    engine.clock().setMode(before);
+    engine.clock().setTargetFrameRate(rate);
     state.counters["bundles_per_s_wall"] =
         benchmark::Counter(double(paths.size()) * double(state.iterations()) / wall);
     state.counters["frames_last_run"] = double(frames);
 }
 BENCHMARK(BM_SyncLoad200SmallBundles)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AsyncLoad200SmallBundlesMainThread)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AsyncLoad200SmallBundlesMainThread)
+    ->ArgName("real_time")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Unloading 10 bundles (the oldest, or the newest) while N are loaded, then opening 10 again:
 // the time per unload should not depend on how many are loaded.
@@ -267,8 +337,19 @@ int main(int argc, char** argv) {
               "BM_BundleRead64KiB/deflated:1", benchreport::Sense::cost, "<= 5x"),
          Pair("open + load 64 KiB stored text vs plain read", "BM_PlainRead64KiB",
               "BM_BundleRead64KiB/deflated:0", benchreport::Sense::cost, "<= 2x"),
-         Pair("main-thread work of 200 async bundle loads vs sync loads",
-              "BM_SyncLoad200SmallBundles", "BM_AsyncLoad200SmallBundlesMainThread",
+         Pair("the same, bundle in memory: deflated vs plain read", "BM_PlainRead64KiB",
+              "BM_MemoryBundleRead64KiB/deflated:1", benchreport::Sense::cost, "<= 5x"),
+         Pair("the same, bundle in memory: stored vs plain read", "BM_PlainRead64KiB",
+              "BM_MemoryBundleRead64KiB/deflated:0", benchreport::Sense::cost, "<= 2x"),
+         Pair("floor: inflate + CRC-32 of the entry alone vs plain read", "BM_PlainRead64KiB",
+              "BM_EntryRead64KiB/deflated:1", benchreport::Sense::cost),
+         Pair("floor: copy + CRC-32 of the stored entry alone vs plain read", "BM_PlainRead64KiB",
+              "BM_EntryRead64KiB/deflated:0", benchreport::Sense::cost),
+         Pair("main-thread work of 200 async bundle loads vs sync loads (fixed step)",
+              "BM_SyncLoad200SmallBundles", "BM_AsyncLoad200SmallBundlesMainThread/real_time:0",
+              benchreport::Sense::cost, "<= 0.2x"),
+         Pair("main-thread work of 200 async bundle loads vs sync loads (real time)",
+              "BM_SyncLoad200SmallBundles", "BM_AsyncLoad200SmallBundlesMainThread/real_time:1",
               benchreport::Sense::cost, "<= 0.2x"),
          Pair("unload per bundle, 10,000 loaded vs 10 (oldest first)",
               "BM_UnloadBundles/n:10/newest_first:0", "BM_UnloadBundles/n:10000/newest_first:0",

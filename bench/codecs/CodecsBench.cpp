@@ -1,7 +1,8 @@
 // Encodes and decodes a login reply (about 20 fields, nested and repeated) one million times
 // with pb from Lua and with libprotobuf's generated code, and reports the throughput ratios;
-// and pb against its floors: building the decoded table, and reading the encoded table's
-// fields, through the Lua C API alone (TableShape.h).
+// and each codec module (pb, sproto.core, protobuf.c through its wrapper script) against its
+// floors: building the decoded table, and reading the encoded table's fields, through the Lua
+// C API alone (TableShape.h).
 #include <benchmark/benchmark.h>
 
 #include "BenchReport.h"
@@ -11,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "SprotoRecords.h"
 #include "TableShape.h"
 #include "chat.pb.h"
 #include "codecs/Codecs.h"
@@ -20,10 +22,10 @@ namespace {
 constexpr int kBatch = 1000;       // operations per benchmark iteration
 constexpr int kIterations = 1000;  // iterations: one million operations in all
 
-const char* kScript = R"(
-local pb = require 'pb'
-assert(pb.loadfile(...))
-local T = 'tavrin.bench.LoginReply'
+// The message every codec encodes, as a script gives it (`msg`); each codec's script follows it
+// and returns: a function encoding the message n times, one decoding it n times, the encoded
+// bytes, the message table and the decoded table.
+const char* kMessage = R"(
 local msg = {
   code = 0, token = 'a8f3c9e1d2b4', account_id = 1234567890123, server_time = 1766500000,
   role = {role_id = 9876543210, name = 'Wanderer', level = 57, vip = 3, gold = 123456789,
@@ -39,12 +41,96 @@ local msg = {
   notice = 'Server maintenance at 04:00.', first_login = false, unlocked = {1, 2, 3, 5, 8, 13},
   exp_rate = 1.5,
 }
+)";
+
+const char* kPbScript = R"(
+local pb = require 'pb'
+assert(pb.loadfile(...))
+local T = 'tavrin.bench.LoginReply'
 local bytes = pb.encode(T, msg)
 local encode, decode = pb.encode, pb.decode
 local function encodeBatch(n) for _ = 1, n do encode(T, msg) end end
 local function decodeBatch(n) for _ = 1, n do decode(T, bytes) end end
 return encodeBatch, decodeBatch, bytes, msg, decode(T, bytes)
 )";
+
+// sproto: the map is a map of a two-field type.
+const char* kSprotoScript = R"(
+local core = require 'sproto.core'
+local sp = assert(core.newproto(...))
+local T = assert(core.querytype(sp, 'LoginReply'))
+local bytes = core.encode(T, msg)
+local encode, decode = core.encode, core.decode
+local function encodeBatch(n) for _ = 1, n do encode(T, msg) end end
+local function decodeBatch(n) for _ = 1, n do decode(T, bytes) end end
+return encodeBatch, decodeBatch, bytes, msg, (decode(T, bytes))
+)";
+
+// protobuf.c through its wrapper script. The wrapper's decode leaves nested messages to be
+// decoded on first use, so the decode measured here reads every nested message once, as a
+// script reading the whole reply does.
+const char* kPbcScript = R"(
+local wrapperPath, schemaPath = ...
+local protobuf = assert(loadfile(wrapperPath))()
+local f = assert(io.open(schemaPath, 'rb'))
+protobuf.register(f:read('*a'))
+f:close()
+local T = 'tavrin.bench.LoginReply'
+-- The wrapper takes maps as arrays of entries.
+msg.settings = {{key = 'lang', value = 'en'}, {key = 'sound', value = 'on'}}
+local bytes = protobuf.encode(T, msg)
+local encode, decode = protobuf.encode, protobuf.decode
+local ipairs = ipairs
+local function decodeAll(b)
+  local t = decode(T, b)
+  local role = t.role
+  local _ = role.name
+  for _, it in ipairs(role.items) do _ = it.id end
+  for _, ch in ipairs(t.recent_chat) do _ = ch.text end
+  for _, e in ipairs(t.settings) do _ = e.key end
+  return t
+end
+local function encodeBatch(n) for _ = 1, n do encode(T, msg) end end
+local function decodeBatch(n) for _ = 1, n do decodeAll(bytes) end end
+return encodeBatch, decodeBatch, bytes, msg, decodeAll(bytes)
+)";
+
+// The bench schema compiled for sproto; types in name order: ChatLine 0, Item 1, LoginReply 2,
+// Role 3, Setting 4. Kinds: 0 integer, 1 boolean, 2 string, 3 double, -1 a type by index.
+std::string sprotoSchema() {
+    using codecs::test::typeRecord;
+    std::vector<std::string> types = {
+        typeRecord("ChatLine", {{"sender_id", 0, -1, 0},
+                                {"sender_name", 2, -1, 1},
+                                {"channel", 0, -1, 2},
+                                {"text", 2, -1, 3},
+                                {"sent_at", 0, -1, 4},
+                                {"mentions", 0, -1, 5, true}}),
+        typeRecord("Item", {{"id", 0, -1, 0}, {"count", 0, -1, 1}, {"name", 2, -1, 2}}),
+        typeRecord("LoginReply", {{"code", 0, -1, 0},
+                                  {"token", 2, -1, 1},
+                                  {"account_id", 0, -1, 2},
+                                  {"server_time", 0, -1, 3},
+                                  {"role", -1, 3, 4},
+                                  {"recent_chat", -1, 0, 5, true},
+                                  {"settings", -1, 4, 6, true, -1, true},
+                                  {"notice", 2, -1, 7},
+                                  {"first_login", 1, -1, 8},
+                                  {"unlocked", 0, -1, 9, true},
+                                  {"exp_rate", 3, -1, 10}}),
+        typeRecord("Role", {{"role_id", 0, -1, 0},
+                            {"name", 2, -1, 1},
+                            {"level", 0, -1, 2},
+                            {"vip", 0, -1, 3},
+                            {"gold", 0, -1, 4},
+                            {"items", -1, 1, 5, true}}),
+        typeRecord("Setting", {{"key", 2, -1, 0}, {"value", 2, -1, 1}}),
+    };
+    using codecs::test::arrayOf;
+    using codecs::test::str;
+    using codecs::test::structOf;
+    return structOf({str(0, arrayOf(types))});
+}
 
 struct LuaBench {
     lua_State* L = luaL_newstate();
@@ -53,12 +139,14 @@ struct LuaBench {
     codecsbench::Shape message, decoded;  // the table encoded, and what decoding it gives
     int messageRef = 0;
 
-    LuaBench() {
+    LuaBench(const char* script, const std::vector<std::string>& args) {
         luaL_openlibs(L);
         codecs::openAll(L);
-        if (luaL_loadstring(L, kScript) != 0) throw std::runtime_error(lua_tostring(L, -1));
-        lua_pushstring(L, CODECS_BENCH_SCHEMA);
-        if (lua_pcall(L, 1, 5, 0) != 0) throw std::runtime_error(lua_tostring(L, -1));
+        std::string chunk = std::string(kMessage) + script;
+        if (luaL_loadstring(L, chunk.c_str()) != 0) throw std::runtime_error(lua_tostring(L, -1));
+        for (const std::string& a : args) lua_pushlstring(L, a.data(), a.size());
+        if (lua_pcall(L, int(args.size()), 5, 0) != 0)
+            throw std::runtime_error(lua_tostring(L, -1));
         decoded = codecsbench::capture(L, -1);
         lua_pop(L, 1);
         message = codecsbench::capture(L, -1);
@@ -79,9 +167,13 @@ struct LuaBench {
     }
 };
 
-LuaBench& luaBench() {
-    static LuaBench b;
-    return b;
+enum class Module { pb, sproto, pbc };
+
+LuaBench& luaBench(Module m = Module::pb) {
+    static LuaBench pb(kPbScript, {CODECS_BENCH_SCHEMA});
+    static LuaBench sproto(kSprotoScript, {sprotoSchema()});
+    static LuaBench pbc(kPbcScript, {CODECS_BENCH_WRAPPER, CODECS_BENCH_SCHEMA});
+    return m == Module::pb ? pb : m == Module::sproto ? sproto : pbc;
 }
 
 void fill(tavrin::bench::LoginReply& m) {
@@ -126,21 +218,21 @@ void fill(tavrin::bench::LoginReply& m) {
     m.set_exp_rate(1.5);
 }
 
-void BM_PbEncode(benchmark::State& state) {
-    auto& b = luaBench();
+void codecEncode(benchmark::State& state, Module m) {
+    auto& b = luaBench(m);
     for (auto _ : state) b.run(b.encodeRef, kBatch);
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
-void BM_PbDecode(benchmark::State& state) {
-    auto& b = luaBench();
+void codecDecode(benchmark::State& state, Module m) {
+    auto& b = luaBench(m);
     for (auto _ : state) b.run(b.decodeRef, kBatch);
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
 // The decode floor: the same result table built through the C API, nothing parsed.
-void BM_PbDecodeFloor(benchmark::State& state) {
-    auto& b = luaBench();
+void decodeFloor(benchmark::State& state, Module m) {
+    auto& b = luaBench(m);
     for (auto _ : state)
         for (int i = 0; i < kBatch; ++i) {
             codecsbench::build(b.L, b.decoded);
@@ -150,8 +242,8 @@ void BM_PbDecodeFloor(benchmark::State& state) {
 }
 
 // The encode floor: every field of the message table read through the C API, nothing written.
-void BM_PbEncodeFloor(benchmark::State& state) {
-    auto& b = luaBench();
+void encodeFloor(benchmark::State& state, Module m) {
+    auto& b = luaBench(m);
     lua_rawgeti(b.L, LUA_REGISTRYINDEX, b.messageRef);
     double sum = 0;
     for (auto _ : state)
@@ -191,23 +283,40 @@ void BM_GeneratedDecode(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
-BENCHMARK(BM_PbEncode)->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneratedEncode)->Iterations(kIterations)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PbDecode)->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneratedDecode)->Iterations(kIterations)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PbEncodeFloor)->Iterations(kIterations)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PbDecodeFloor)->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+
+const std::pair<Module, const char*> kModules[] = {
+    {Module::pb, "Pb"}, {Module::sproto, "Sproto"}, {Module::pbc, "Pbc"}};
+
+void registerModules() {
+    const std::pair<void (*)(benchmark::State&, Module), const char*> kinds[] = {
+        {codecEncode, "Encode"},
+        {codecDecode, "Decode"},
+        {encodeFloor, "EncodeFloor"},
+        {decodeFloor, "DecodeFloor"}};
+    for (const auto& [m, name] : kModules)
+        for (const auto& [fn, kind] : kinds)
+            benchmark::RegisterBenchmark((std::string("BM_") + name + kind).c_str(), fn, m)
+                ->Iterations(kIterations)
+                ->Unit(benchmark::kMillisecond);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     using benchreport::Sense;
-    return benchreport::run(
-        argc, argv,
-        {{"pb encode vs generated C++", "BM_GeneratedEncode", "BM_PbEncode", Sense::throughput},
-         {"pb decode vs generated C++", "BM_GeneratedDecode", "BM_PbDecode", Sense::throughput},
-         {"pb encode vs reading its fields through the C API", "BM_PbEncodeFloor", "BM_PbEncode",
-          Sense::cost, "<= 1.5x"},
-         {"pb decode vs building its table through the C API", "BM_PbDecodeFloor", "BM_PbDecode",
-          Sense::cost, "<= 1.3x"}});
+    registerModules();
+    std::vector<benchreport::Pair> pairs = {
+        {"pb encode vs generated C++", "BM_GeneratedEncode", "BM_PbEncode", Sense::throughput},
+        {"pb decode vs generated C++", "BM_GeneratedDecode", "BM_PbDecode", Sense::throughput}};
+    const char* labels[] = {"pb", "sproto", "protobuf.c"};
+    for (int i = 0; i < 3; ++i) {
+        std::string n = std::string("BM_") + kModules[i].second;
+        pairs.push_back({std::string(labels[i]) + " encode vs reading its fields through the C API",
+                         n + "EncodeFloor", n + "Encode", Sense::cost, "<= 1.5x"});
+        pairs.push_back({std::string(labels[i]) + " decode vs building its table through the C API",
+                         n + "DecodeFloor", n + "Decode", Sense::cost, "<= 1.3x"});
+    }
+    return benchreport::run(argc, argv, pairs);
 }

@@ -30,6 +30,7 @@ Shape capture(lua_State* L, int idx) {
                 s.fields.emplace_back(std::move(key), std::move(value));
                 lua_pop(L, 1);
             }
+            if (lua_getmetatable(L, idx)) s.metaRef = luaL_ref(L, LUA_REGISTRYINDEX);
             break;
         default:
             lua_pushvalue(L, idx);
@@ -52,6 +53,10 @@ void build(lua_State* L, const Shape& s) {
                 build(L, key);
                 build(L, value);
                 lua_rawset(L, -3);
+            }
+            if (s.metaRef != LUA_NOREF) {
+                lua_rawgeti(L, LUA_REGISTRYINDEX, s.metaRef);
+                lua_setmetatable(L, -2);
             }
             return;
         case LUA_TNIL:

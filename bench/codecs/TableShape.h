@@ -11,7 +11,8 @@
 namespace codecsbench {
 
 // A Lua value as the C API would make it again: a number, string, boolean, or a table of keyed
-// values (with its array and hash sizes); anything else is kept by reference and pushed as is.
+// values (with its array and hash sizes, and its metatable); anything else is kept by reference
+// and pushed as is.
 struct Shape {
     int type = LUA_TNIL;
     double number = 0;
@@ -19,7 +20,8 @@ struct Shape {
     std::string text;
     int arraySize = 0, hashSize = 0;
     std::vector<std::pair<Shape, Shape>> fields;
-    int ref = LUA_NOREF;  // other types
+    int ref = LUA_NOREF;      // other types
+    int metaRef = LUA_NOREF;  // a table's metatable, set again as it is
 };
 
 // The value at `idx`, taken apart (tables recursively).

@@ -1,7 +1,8 @@
 // Frame-loop cost with 10,000 updating components and with 10,000 sleeping routines, each
 // reported against a plain loop of 10,000 virtual calls measured in the same run; and
-// 1,000,000 components against 1,000,000 virtual calls on small and on object-sized objects,
-// which shows what bounds the large case (the calls, or the memory the objects take).
+// 1,000,000 components against 1,000,000 virtual calls on small and on object-sized objects
+// and against reading the memory the pass must touch, which shows what bounds the large case
+// (the calls, or the memory the objects take).
 #include <benchmark/benchmark.h>
 
 #include "BenchReport.h"
@@ -133,6 +134,39 @@ void BM_Frame_1MUpdateComponents(benchmark::State& state) {
     updateComponents<kMillion>(state);
 }
 BENCHMARK(BM_Frame_1MUpdateComponents)->Unit(benchmark::kMillisecond);
+
+// Memory floors of the update pass: the loads it cannot avoid, without any call. One reads the
+// two lines each component's hook touches (the vtable pointer and its counter), in the pass's
+// order, over components laid out as the engine's own are; the other reads as many lines from
+// one contiguous block, which is what the memory delivers when prefetching is easy.
+template <int N>
+void componentLines(benchmark::State& state) {
+    engine::Engine e;
+    e.log().setEnabled(false);
+    std::vector<const Counter*> order;
+    order.reserve(N);
+    for (int i = 0; i < N; ++i) order.push_back(&e.createObject("o").addComponent<Counter>());
+    timed(state, [&] {
+        long sum = 0;
+        for (const Counter* c : order) sum += *reinterpret_cast<const long*>(c) + c->n;
+        benchmark::DoNotOptimize(sum);
+    });
+}
+void BM_Floor_1MComponentLines(benchmark::State& state) {
+    componentLines<kMillion>(state);
+}
+BENCHMARK(BM_Floor_1MComponentLines)->Unit(benchmark::kMillisecond);
+
+void BM_Floor_1MContiguousLines(benchmark::State& state) {
+    constexpr std::size_t kWordsPerLine = 64 / sizeof(long);
+    std::vector<long> block(std::size_t(kMillion) * 2 * kWordsPerLine, 1);
+    timed(state, [&] {
+        long sum = 0;
+        for (std::size_t i = 0; i < block.size(); i += kWordsPerLine) sum += block[i];
+        benchmark::DoNotOptimize(sum);
+    });
+}
+BENCHMARK(BM_Floor_1MContiguousLines)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,5 +183,9 @@ int main(int argc, char** argv) {
          {"1,000,000 update components vs 1,000,000 virtual calls", "BM_Baseline_1MVirtualCalls",
           "BM_Frame_1MUpdateComponents"},
          {"1,000,000 update components vs 1,000,000 calls on large objects",
-          "BM_Baseline_1MVirtualCallsOnLargeObjects", "BM_Frame_1MUpdateComponents"}});
+          "BM_Baseline_1MVirtualCallsOnLargeObjects", "BM_Frame_1MUpdateComponents"},
+         {"1,000,000 update components vs reading their lines", "BM_Floor_1MComponentLines",
+          "BM_Frame_1MUpdateComponents"},
+         {"reading the components' lines vs as many contiguous lines", "BM_Floor_1MContiguousLines",
+          "BM_Floor_1MComponentLines"}});
 }

@@ -43,6 +43,8 @@ inline void pushFunction(lua_State* L, lua_CFunction fn, int upvalues = 0) {
             return lua_pushcclosure(L, &checkedEntry<1>, 2);
         case 2:
             return lua_pushcclosure(L, &checkedEntry<2>, 3);
+        case 3:
+            return lua_pushcclosure(L, &checkedEntry<3>, 4);
         case 4:
             return lua_pushcclosure(L, &checkedEntry<4>, 5);
         default:

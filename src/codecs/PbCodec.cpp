@@ -76,17 +76,17 @@ void runHook(Codec& c, EnvSlot slot, const Type* t, int idx) {
     lua_pop(c.L, 1);
 }
 
-void runEncodeHook(Codec& c, const Type* t, int idx) {
-    if (c.S->opts.encodeHooks) runHook(c, EnvEncodeHooks, t, idx);
-}
-
-void encodeNested(Codec& c, const Field* f, int idx, Sink* s) {
+// `lt` is the Lua type of the value at `idx` (an absolute index).
+void encodeNested(Codec& c, const Field* f, int idx, int lt, Sink* s) {
     const Type* t = f->sub;
     if (!t || t->kind != Type::Kind::Message)
         luaL_error(c.L, "field '%s': type '%s' is not loaded", f->name.c_str(),
                    t ? t->name.c_str() : "?");
-    runEncodeHook(c, t, idx);
-    if (!lua_istable(c.L, idx)) fieldError(c, f, "table", idx);
+    if (c.S->opts.encodeHooks) {
+        runHook(c, EnvEncodeHooks, t, idx);
+        lt = lua_type(c.L, idx);
+    }
+    if (lt != LUA_TTABLE) fieldError(c, f, "table", idx);
     size_t mark = beginLen(c.L, s);
     encodeMessage(c, t, idx, s);
     endLen(c.L, s, mark);
@@ -107,10 +107,10 @@ int32_t enumValue(Codec& c, const Field* f, int idx) {
     return 0;
 }
 
-// Writes one value without its tag; returns true when it is the type's zero value.
-bool encodeValue(Codec& c, const Field* f, int idx, Sink* s) {
+// Writes one value (at the absolute index `idx`, of Lua type `lt`) without its tag; returns
+// true when it is the type's zero value.
+bool encodeValue(Codec& c, const Field* f, int idx, int lt, Sink* s) {
     lua_State* L = c.L;
-    int lt = lua_type(L, idx);
     switch (f->type) {
         case FieldType::Bool: {
             if (lt != LUA_TBOOLEAN) fieldError(c, f, "boolean", idx);
@@ -145,7 +145,7 @@ bool encodeValue(Codec& c, const Field* f, int idx, Sink* s) {
             return n == 0;
         }
         case FieldType::Message:
-            encodeNested(c, f, idx, s);
+            encodeNested(c, f, idx, lt, s);
             return false;
         case FieldType::Enum: {
             int32_t v = enumValue(c, f, idx);
@@ -211,10 +211,10 @@ void encodeMap(Codec& c, const Field* f, int idx, Sink* s) {
         // Keys are copied first: converting a number key in place would break lua_next.
         lua_pushvalue(L, k);
         putTag(L, s, uint32_t(kf->number), kf->wire);
-        encodeValue(c, kf, lua_gettop(L), s);
+        encodeValue(c, kf, v + 1, lua_type(L, v + 1), s);
         lua_pop(L, 1);
         putTag(L, s, uint32_t(vf->number), vf->wire);
-        encodeValue(c, vf, v, s);
+        encodeValue(c, vf, v, lua_type(L, v), s);
         endLen(L, s, mark);
         lua_settop(L, k);
     }
@@ -226,13 +226,14 @@ void encodeRepeated(Codec& c, const Field* f, int idx, Sink* s) {
     if (f->sub && f->sub->isMap && f->type == FieldType::Message) return encodeMap(c, f, idx, s);
     int n = int(lua_objlen(L, idx));
     if (n == 0) return;
+    int slot = lua_gettop(L) + 1;  // where each element lands
     if (f->packed) {
         putTag(L, s, uint32_t(f->number), wire::Len);
         size_t mark = beginLen(L, s);
         for (int i = 1; i <= n; ++i) {
             lua_rawgeti(L, idx, i);
-            encodeValue(c, f, lua_gettop(L), s);
-            lua_pop(L, 1);
+            encodeValue(c, f, slot, lua_type(L, slot), s);
+            lua_settop(L, slot - 1);
         }
         endLen(L, s, mark);
         return;
@@ -241,16 +242,16 @@ void encodeRepeated(Codec& c, const Field* f, int idx, Sink* s) {
     for (int i = 1; i <= n; ++i) {
         lua_rawgeti(L, idx, i);
         putTag(L, s, uint32_t(f->number), wt);
-        encodeValue(c, f, lua_gettop(L), s);
-        lua_pop(L, 1);
+        encodeValue(c, f, slot, lua_type(L, slot), s);
+        lua_settop(L, slot - 1);
     }
 }
 
-void encodeField(Codec& c, const Field* f, int idx, Sink* s) {
+void encodeField(Codec& c, const Field* f, int idx, int lt, Sink* s) {
     if (f->repeated) return encodeRepeated(c, f, idx, s);
     size_t mark = s->size;
     putTag(c.L, s, uint32_t(f->number), f->wire);
-    bool zero = encodeValue(c, f, idx, s);
+    bool zero = encodeValue(c, f, idx, lt, s);
     // proto3 singular scalars without presence are not written when zero.
     if (zero && !f->presence && !c.S->opts.encodeDefaults) s->size = mark;
 }
@@ -426,15 +427,77 @@ const uint8_t* decodeMapEntry(Codec& c, const Type* owner, const Field* f, const
     return qend;
 }
 
+// What the decode of one table knows about the keys it has set, so that it need not look them
+// up again. Only a table this decode created qualifies (nothing else can have set its keys or
+// reached its arrays), only the first 64 fields by number are tracked, and only while the
+// type's layout stays as it was: a hook may reload the type in the middle of a decode.
+struct Seen {
+    bool exact = false;
+    uint64_t layout = 0;
+    uint64_t bits = 0;
+
+    bool tracks(const Type* t, const Field* f) {
+        if (exact && layout != t->layout) exact = false;
+        return exact && f->order < 64;
+    }
+    // 1: set, 0: absent, -1: unknown (look it up).
+    int has(const Type* t, const Field* f) { return tracks(t, f) ? int(bits >> f->order & 1) : -1; }
+    void mark(const Type* t, const Field* f) {
+        if (tracks(t, f)) bits |= uint64_t(1) << f->order;
+    }
+};
+
+// Arrays and maps are created at the size the data shows, so filling them never rehashes.
+constexpr int kMaxPresize = 1 << 12;
+
+// The number of values in a packed run of `f`'s scalars.
+int packedCount(const Field* f, const uint8_t* p, const uint8_t* end) {
+    if (f->wire == wire::I32) return int((end - p) / 4);
+    if (f->wire == wire::I64) return int((end - p) / 8);
+    int n = 0;
+    for (; p < end; ++p) n += *p < 0x80;
+    return n;
+}
+
+// The number of occurrences of `tag` one after another from `p` (just after the first tag).
+int runLength(const uint8_t* p, const uint8_t* end, uint64_t tag) {
+    int n = 0;
+    auto wt = uint32_t(tag & 7), num = uint32_t(tag >> 3);
+    while (n < kMaxPresize) {
+        ++n;
+        p = wire::skipValue(p, end, wt, num, 0);
+        uint64_t next;
+        if (!p || p >= end || !(p = wire::readVarint(p, end, &next)) || next != tag) break;
+    }
+    return n;
+}
+
+// Pushes a new array (or map) of `f` sized for `n` values and stores it in `tbl`.
+int newArray(Codec& c, const Type* t, const Field* f, int tbl, int n, bool map, Seen& seen) {
+    lua_State* L = c.L;
+    n = n < kMaxPresize ? n : kMaxPresize;
+    lua_createtable(L, map ? 0 : n, map ? n : 0);
+    pushKey(c, f->key);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, tbl);
+    seen.mark(t, f);
+    return lua_gettop(L);
+}
+
 const uint8_t* decodePacked(Codec& c, const Type* owner, const Field* f, const uint8_t* p,
-                            const uint8_t* end, int tbl) {
+                            const uint8_t* end, int tbl, Seen& seen) {
     lua_State* L = c.L;
     uint64_t len;
     p = wire::readVarint(p, end, &len);
     if (!p || len > uint64_t(end - p)) wireError(c, owner, "bad length");
     const uint8_t* pend = p + len;
-    int arr = pushArray(c, f, tbl);
-    int n = int(lua_objlen(L, arr));
+    int arr, n = 0;
+    if (seen.has(owner, f) == 0) {
+        arr = newArray(c, owner, f, tbl, packedCount(f, p, pend), false, seen);
+    } else {
+        arr = pushArray(c, f, tbl);
+        n = int(lua_objlen(L, arr));
+    }
     uint32_t wt = f->wire;
     while (p < pend) {
         p = pushScalar(c, owner, f, wt, p, pend);
@@ -444,8 +507,82 @@ const uint8_t* decodePacked(Codec& c, const Type* owner, const Field* f, const u
     return pend;
 }
 
-void decodeInto(Codec& c, const Type* t, const uint8_t* p, const uint8_t* end, int tbl) {
+// The array (or map) of the repeated field whose values are arriving one after another, kept
+// on the stack for the run, with its length counted here. Used on tables this decode created.
+struct Run {
+    const Field* f = nullptr;
+    int arr = 0;
+    int n = 0;
+};
+
+void openRun(Codec& c, const Type* t, const Field* f, int tbl, uint64_t tag, const uint8_t* p,
+             const uint8_t* end, Seen& seen, Run& run) {
+    bool map = f->type == FieldType::Message && f->sub && f->sub->isMap;
+    run.f = f;
+    run.n = 0;
+    if (seen.has(t, f) == 0) {
+        run.arr = newArray(c, t, f, tbl, runLength(p, end, tag), map, seen);
+    } else {
+        run.arr = pushArray(c, f, tbl);
+        if (!map) run.n = int(lua_objlen(c.L, run.arr));
+    }
+}
+
+void closeRun(lua_State* L, Run& run) {
+    if (!run.f) return;
+    lua_settop(L, run.arr - 1);
+    run.f = nullptr;
+}
+
+// One occurrence of a repeated field on a table that others may see: looked up every time.
+const uint8_t* appendShared(Codec& c, const Type* t, const Field* f, uint32_t wt, const uint8_t* p,
+                            const uint8_t* end, int tbl) {
     lua_State* L = c.L;
+    int arr = pushArray(c, f, tbl);
+    if (f->type == FieldType::Message && f->sub && f->sub->isMap) {
+        p = decodeMapEntry(c, t, f, p, end, arr);
+    } else {
+        p = pushValue(c, t, f, wt, p, end, 0);
+        lua_rawseti(L, arr, int(lua_objlen(L, arr)) + 1);
+    }
+    lua_pop(L, 1);
+    return p;
+}
+
+// One occurrence of a singular field.
+const uint8_t* setSingle(Codec& c, const Type* t, const Field* f, uint32_t wt, const uint8_t* p,
+                         const uint8_t* end, int tbl, Seen& seen) {
+    lua_State* L = c.L;
+    int existing = 0;
+    if (f->type == FieldType::Message && seen.has(t, f) != 0) {
+        // A message field seen twice merges into the first one.
+        pushKey(c, f->key);
+        lua_rawget(L, tbl);
+        if (lua_istable(L, -1))
+            existing = lua_gettop(L);
+        else
+            lua_pop(L, 1);
+    }
+    pushKey(c, f->key);
+    p = pushValue(c, t, f, wt, p, end, existing);
+    lua_rawset(L, tbl);
+    seen.mark(t, f);
+    if (existing) lua_pop(L, 1);
+    if (f->oneof >= 0 && size_t(f->oneof) < t->oneofs.size()) {
+        const Oneof& o = t->oneofs[size_t(f->oneof)];
+        // A oneof named like a field sets that field's key too.
+        if (seen.exact && t->fieldByName(o.name)) seen.exact = false;
+        pushKey(c, o.key);
+        pushKey(c, f->key);
+        lua_rawset(L, tbl);
+    }
+    return p;
+}
+
+void decodeInto(Codec& c, const Type* t, const uint8_t* p, const uint8_t* end, int tbl,
+                Seen& seen) {
+    lua_State* L = c.L;
+    Run run;
     while (p < end) {
         uint64_t tag;
         p = wire::readVarint(p, end, &tag);
@@ -454,7 +591,8 @@ void decodeInto(Codec& c, const Type* t, const uint8_t* p, const uint8_t* end, i
         const Field* f = t->fieldByNumber(num);
         uint32_t expect = f ? f->wire : 0;
         if (f && f->repeated && wt == wire::Len && expect != wire::Len && isPackable(f->type)) {
-            p = decodePacked(c, t, f, p, end, tbl);
+            closeRun(L, run);
+            p = decodePacked(c, t, f, p, end, tbl, seen);
             continue;
         }
         if (!f || wt != expect || f->type == FieldType::Group || f->type == FieldType::None) {
@@ -463,37 +601,27 @@ void decodeInto(Codec& c, const Type* t, const uint8_t* p, const uint8_t* end, i
             if (!p) wireError(c, t, "bad field");
             continue;
         }
-        if (f->repeated) {
-            int arr = pushArray(c, f, tbl);
-            if (f->type == FieldType::Message && f->sub && f->sub->isMap) {
-                p = decodeMapEntry(c, t, f, p, end, arr);
-            } else {
-                p = pushValue(c, t, f, wt, p, end, 0);
-                lua_rawseti(L, arr, int(lua_objlen(L, arr)) + 1);
-            }
-            lua_pop(L, 1);
+        if (!f->repeated) {
+            p = setSingle(c, t, f, wt, p, end, tbl, seen);
             continue;
         }
-        int existing = 0;
-        if (f->type == FieldType::Message) {
-            // A message field seen twice merges into the first one.
-            pushKey(c, f->key);
-            lua_rawget(L, tbl);
-            if (lua_istable(L, -1))
-                existing = lua_gettop(L);
-            else
-                lua_pop(L, 1);
+        if (!seen.exact) {
+            closeRun(L, run);
+            p = appendShared(c, t, f, wt, p, end, tbl);
+            continue;
         }
-        pushKey(c, f->key);
-        p = pushValue(c, t, f, wt, p, end, existing);
-        lua_rawset(L, tbl);
-        if (existing) lua_pop(L, 1);
-        if (f->oneof >= 0 && size_t(f->oneof) < t->oneofs.size()) {
-            pushKey(c, t->oneofs[size_t(f->oneof)].key);
-            pushKey(c, f->key);
-            lua_rawset(L, tbl);
+        if (run.f != f) {
+            closeRun(L, run);
+            openRun(c, t, f, tbl, tag, p, end, seen, run);
+        }
+        if (f->type == FieldType::Message && f->sub && f->sub->isMap) {
+            p = decodeMapEntry(c, t, f, p, end, run.arr);
+        } else {
+            p = pushValue(c, t, f, wt, p, end, 0);
+            lua_rawseti(L, run.arr, ++run.n);
         }
     }
+    closeRun(L, run);
 }
 
 bool fieldAbsent(Codec& c, const Field* f, int tbl) {
@@ -504,7 +632,7 @@ bool fieldAbsent(Codec& c, const Field* f, int tbl) {
     return absent;
 }
 
-void fillDefaults(Codec& c, const Type* t, int tbl) {
+void fillDefaults(Codec& c, const Type* t, int tbl, Seen& seen) {
     const Options& o = c.S->opts;
     bool scalars = o.defaults == Options::Defaults::Always ||
                    (o.defaults == Options::Defaults::Auto && t->proto3);
@@ -516,7 +644,9 @@ void fillDefaults(Codec& c, const Type* t, int tbl) {
                       : isMessage ? o.defaultMessage && c.depth < 16
                                   : scalars && f->oneof < 0 &&
                                         (o.defaults == Options::Defaults::Always || !f->presence);
-        if (!wanted || !fieldAbsent(c, f, tbl)) continue;
+        if (!wanted) continue;
+        int has = seen.has(t, f);
+        if (has < 0 ? !fieldAbsent(c, f, tbl) : has) continue;
         pushKey(c, f->key);
         if (f->repeated)
             lua_newtable(c.L);
@@ -553,13 +683,15 @@ void runDecodeHook(Codec& c, const Type* t, int idx) {
 void encodeMessage(Codec& c, const Type* t, int tbl, Sink* s) {
     lua_State* L = c.L;
     enter(c);
+    int slot = lua_gettop(L) + 1;  // where each field's value lands
     // Indexed: a hook may reload or clear the type while its fields are walked.
     for (size_t i = 0; i < t->sorted.size(); ++i) {
         const Field* f = t->sorted[i];
         pushKey(c, f->key);
         lua_rawget(L, tbl);
-        if (!lua_isnil(L, -1)) encodeField(c, f, lua_gettop(L), s);
-        lua_pop(L, 1);
+        int lt = lua_type(L, slot);
+        if (lt != LUA_TNIL) encodeField(c, f, slot, lt, s);
+        lua_settop(L, slot - 1);
     }
     --c.depth;
 }
@@ -570,7 +702,8 @@ void encodeFields(Codec& c, const Type* t, int first, int count, Sink* s) {
     for (size_t i = 0; i < t->sorted.size() && i < size_t(count); ++i) {
         const Field* f = t->sorted[i];
         int idx = first + int(i);
-        if (!lua_isnil(c.L, idx)) encodeField(c, f, idx, s);
+        int lt = lua_type(c.L, idx);
+        if (lt != LUA_TNIL) encodeField(c, f, idx, lt, s);
     }
     --c.depth;
 }
@@ -582,8 +715,10 @@ void pushMessage(Codec& c, const Type* t, const uint8_t* p, const uint8_t* end, 
     else
         lua_createtable(c.L, 0, int(t->sorted.size() < 32 ? t->sorted.size() : 32));
     int tbl = lua_gettop(c.L);
-    if (p) decodeInto(c, t, p, end, tbl);
-    fillDefaults(c, t, tbl);
+    Seen seen;
+    if (!target) seen = {true, t->layout, 0};
+    if (p) decodeInto(c, t, p, end, tbl, seen);
+    fillDefaults(c, t, tbl, seen);
     runDecodeHook(c, t, tbl);
     --c.depth;
 }

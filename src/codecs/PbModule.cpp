@@ -101,56 +101,6 @@ int pb_loadfile(lua_State* L) {
     return loadBytes(L, p, n);
 }
 
-// Runs inside lua_pcall: (type, sink, state, mode, values...). Mode 0: one table at 5;
-// mode 1: field values from 5 on.
-int encodeWorker(lua_State* L) {
-    auto* t = static_cast<const Type*>(lua_touserdata(L, 1));
-    auto* sink = static_cast<Sink*>(lua_touserdata(L, 2));
-    auto* S = static_cast<PbState*>(lua_touserdata(L, 3));
-    int mode = int(lua_tointeger(L, 4));
-    int top = lua_gettop(L);
-    lua_getfenv(L, 3);
-    int env = lua_gettop(L);
-    lua_rawgeti(L, env, EnvKeys);
-    Codec c{L, S, env, lua_gettop(L)};
-    if (mode == 0)
-        encodeMessage(c, t, 5, sink);
-    else
-        encodeFields(c, t, 5, top - 4, sink);
-    return 0;
-}
-
-// Encodes values [first, last] through the worker; leaves the bytes in a sink whose address
-// is returned (the state's scratch sink, or a temporary one for nested calls).
-Sink* runEncode(lua_State* L, const Call& c, const Type* t, int mode, int first, int last) {
-    Sink* sink;
-    bool own = !c.S->scratchBusy;
-    if (own) {
-        sink = &c.S->scratch;
-        sink->size = 0;
-        c.S->scratchBusy = true;
-    } else {
-        sink = codecs::pushSink(L);
-    }
-    lua_pushvalue(L, lua_upvalueindex(2));
-    lua_pushlightuserdata(L, const_cast<Type*>(t));
-    lua_pushlightuserdata(L, sink);
-    lua_pushvalue(L, c.state);
-    lua_pushinteger(L, mode);
-    for (int i = first; i <= last; ++i) lua_pushvalue(L, i);
-    int rc = lua_pcall(L, 4 + (last - first + 1), 0, 0);
-    if (own) c.S->scratchBusy = false;
-    if (rc != 0) {
-        if (own && sink->cap > (1u << 20)) sinkFree(sink);
-        lua_error(L);
-    }
-    return sink;
-}
-
-void releaseScratch(PbState* S, Sink* sink) {
-    if (sink == &S->scratch && sink->cap > (1u << 20)) sinkFree(sink);
-}
-
 int pb_encode(lua_State* L) {
     int top = lua_gettop(L);
     Call c = begin(L);
@@ -159,7 +109,10 @@ int pb_encode(lua_State* L) {
     PbBuffer* out = top >= 3 && !lua_isnil(L, 3)
                         ? static_cast<PbBuffer*>(luaL_checkudata(L, 3, kBufferMeta))
                         : nullptr;
-    Sink* sink = runEncode(L, c, t, 0, 2, 2);
+    Sink* sink = takeSink(L, c.env, EnvScratch);
+    int sinkIdx = lua_gettop(L);
+    Codec codec = codecOf(L, c);
+    encodeMessage(codec, t, 2, sink);
     if (out) {
         if (sink->size) std::memcpy(sinkReserve(L, &out->sink, sink->size), sink->data, sink->size);
         out->sink.size += sink->size;
@@ -167,7 +120,7 @@ int pb_encode(lua_State* L) {
     } else {
         lua_pushlstring(L, sink->data, sink->size);
     }
-    releaseScratch(c.S, sink);
+    parkSink(L, c.env, EnvScratch, sinkIdx);
     return 1;
 }
 
@@ -175,9 +128,12 @@ int pb_pack(lua_State* L) {
     int top = lua_gettop(L);
     Call c = begin(L);
     const Type* t = checkMessage(L, c.S, 1);
-    Sink* sink = runEncode(L, c, t, 1, 2, top);
+    Sink* sink = takeSink(L, c.env, EnvScratch);
+    int sinkIdx = lua_gettop(L);
+    Codec codec = codecOf(L, c);
+    encodeFields(codec, t, 2, top - 1, sink);
     lua_pushlstring(L, sink->data, sink->size);
-    releaseScratch(c.S, sink);
+    parkSink(L, c.env, EnvScratch, sinkIdx);
     return 1;
 }
 
@@ -346,12 +302,12 @@ int pb_field(lua_State* L) {
 }
 
 int fieldsIter(lua_State* L) {
-    auto* t = static_cast<const Type*>(lua_touserdata(L, lua_upvalueindex(3)));
-    auto i = size_t(lua_tointeger(L, lua_upvalueindex(4)));
+    auto* t = static_cast<const Type*>(lua_touserdata(L, lua_upvalueindex(2)));
+    auto i = size_t(lua_tointeger(L, lua_upvalueindex(3)));
     Call c = begin(L);
     if (i >= t->sorted.size()) return 0;
     lua_pushinteger(L, lua_Integer(i + 1));
-    lua_replace(L, lua_upvalueindex(4));
+    lua_replace(L, lua_upvalueindex(3));
     return pushFieldWithOneof(L, c, t, t->sorted[i]);
 }
 
@@ -359,10 +315,9 @@ int pb_fields(lua_State* L) {
     Call c = begin(L);
     const Type* t = checkMessage(L, c.S, 1);
     lua_pushvalue(L, lua_upvalueindex(1));
-    lua_pushvalue(L, lua_upvalueindex(2));
     lua_pushlightuserdata(L, const_cast<Type*>(t));
     lua_pushinteger(L, 0);
-    pushFunction(L, fieldsIter, 4);
+    pushFunction(L, fieldsIter, 3);
     return 1;
 }
 
@@ -567,11 +522,9 @@ extern "C" int luaopen_pb(lua_State* L) {
     lua_newtable(L);
     int module = lua_gettop(L);
     pushHolder(L);
-    codecs::pushFunction(L, encodeWorker);
     for (const luaL_Reg* r = kFunctions; r->name; ++r) {
         lua_pushvalue(L, module + 1);
-        lua_pushvalue(L, module + 2);
-        codecs::pushFunction(L, r->func, 2);
+        codecs::pushFunction(L, r->func, 1);
         lua_setfield(L, module, r->name);
     }
     lua_settop(L, module);

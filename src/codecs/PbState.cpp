@@ -87,7 +87,7 @@ PbState* newState(lua_State* L) {
         lua_setfield(L, -2, "__tostring");
     }
     lua_setmetatable(L, -2);
-    lua_createtable(L, 5, 0);
+    lua_createtable(L, EnvScratch, 0);
     resetEnv(L, lua_gettop(L));
     lua_setfenv(L, -2);
     return static_cast<PbState*>(mem);

@@ -1,4 +1,4 @@
-// The per-Lua-state data of the `pb` module: type registry, options and scratch buffer.
+// The per-Lua-state data of the `pb` module: type registry and options.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +31,15 @@ using codecs::sinkFree;
 using codecs::sinkReserve;
 
 // Slots of the state userdata's environment table.
-enum EnvSlot { EnvKeys = 1, EnvDecodeHooks = 2, EnvEncodeHooks = 3, EnvDefaults = 4, EnvMetas = 5 };
+// EnvScratch holds the encode buffer between encodes (takeSink in Sink.h), or nothing.
+enum EnvSlot {
+    EnvKeys = 1,
+    EnvDecodeHooks = 2,
+    EnvEncodeHooks = 3,
+    EnvDefaults = 4,
+    EnvMetas = 5,
+    EnvScratch = 6
+};
 
 struct TypeCache {
     const Registry* reg = nullptr;
@@ -42,11 +50,8 @@ struct PbState {
     std::unique_ptr<Registry> reg = std::make_unique<Registry>();
     std::vector<std::unique_ptr<Registry>> retired;  // cleared registries; pointers stay valid
     Options opts;
-    Sink scratch;
-    bool scratchBusy = false;
     size_t syncedKeys = 0;
     TypeCache lastType;
-    ~PbState() { sinkFree(&scratch); }
 };
 
 constexpr const char* kStateMeta = "tavrin.pb.State";

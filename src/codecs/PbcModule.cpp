@@ -57,10 +57,32 @@ std::string_view checkBytes(lua_State* L, int idx) {
     return std::string_view(s, n);
 }
 
+// Scripts name the same fields again and again with the same interned key strings: each thread
+// remembers recent look-ups by type and key address, checked against the key's text. An entry
+// holds while the type keeps its layout (so its fields are the ones looked up).
+struct NameHit {
+    const Type* type = nullptr;
+    uint64_t layout = 0;
+    const char* key = nullptr;
+    const Field* field = nullptr;
+};
+thread_local NameHit tNames[64];
+
+const Field* fieldNamed(const Type* t, const char* key, size_t n) {
+    auto slot = (reinterpret_cast<uintptr_t>(key) >> 4 ^ reinterpret_cast<uintptr_t>(t) >> 6) % 64;
+    NameHit& h = tNames[slot];
+    if (h.type == t && h.key == key && t->layout && h.layout == t->layout &&
+        h.field->name.size() == n && std::memcmp(h.field->name.data(), key, n) == 0)
+        return h.field;
+    const Field* f = t->fieldByName(std::string_view(key, n));
+    if (f && t->layout) h = {t, t->layout, key, f};
+    return f;
+}
+
 const Field* checkField(lua_State* L, const Type* t, int idx) {
     size_t n;
     const char* key = luaL_checklstring(L, idx, &n);
-    const Field* f = t->fieldByName(std::string_view(key, n));
+    const Field* f = fieldNamed(t, key, n);
     if (!f) luaL_error(L, "'%s' has no field '%s'", t->name.c_str() + 1, key);
     return f;
 }
@@ -111,7 +133,7 @@ int l_env_type(lua_State* L) {
     }
     size_t kn;
     const char* key = luaL_checklstring(L, 3, &kn);
-    const Field* f = t ? t->fieldByName(std::string_view(key, kn)) : nullptr;
+    const Field* f = t ? fieldNamed(t, key, kn) : nullptr;
     if (!f) {
         lua_pushinteger(L, None);
         return 1;

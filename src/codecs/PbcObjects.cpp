@@ -2,6 +2,7 @@
 #include "codecs/PbcObjects.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -69,9 +70,21 @@ int codeOf(const Field& f) {
     return f.repeated ? code + Repeated : code;
 }
 
+// Handles are checked on every call, and a script's calls mostly repeat a few of them: each
+// thread remembers its last hits, valid until any object is destroyed.
+std::atomic<uint64_t> gDestroyed{0};
+struct Hit {
+    const void* p = nullptr;
+    Kind kind = Kind::Env;
+    uint64_t destroyed = 0;
+};
+thread_local Hit tHits[4];
+thread_local unsigned tNextHit = 0;
+
 Object::~Object() {
     std::lock_guard<std::mutex> lock(gLiveMutex);
     live().erase(this);
+    gDestroyed.fetch_add(1, std::memory_order_release);
 }
 
 void track(Object* o) {
@@ -80,10 +93,15 @@ void track(Object* o) {
 }
 
 Object* liveObject(const void* p, Kind kind) {
+    auto* o = static_cast<Object*>(const_cast<void*>(p));
+    uint64_t destroyed = gDestroyed.load(std::memory_order_acquire);
+    for (const Hit& h : tHits)
+        if (h.p == p && h.kind == kind && h.destroyed == destroyed) return o;
     std::lock_guard<std::mutex> lock(gLiveMutex);
     auto it = live().find(p);
-    return it != live().end() && it->second == kind ? static_cast<Object*>(const_cast<void*>(p))
-                                                    : nullptr;
+    if (it == live().end() || it->second != kind) return nullptr;
+    tHits[tNextHit++ % 4] = {p, kind, destroyed};
+    return o;
 }
 
 Env::~Env() {
@@ -123,14 +141,20 @@ bool Reader::parse(std::string_view data, int nesting, bool copy) {
     } else {
         bytes = data;
     }
-    values.clear();
+    seen_.clear();
+    values_.clear();
+    slots_.clear();
     if (nesting > kMaxDepth) {
         env->lastError = "message nesting too deep";
         return false;
     }
     auto base = reinterpret_cast<const uint8_t*>(bytes.data());
-    const uint8_t* p = base;
-    const uint8_t* end = base + bytes.size();
+    if (!collect(base, base + bytes.size(), base)) return false;
+    group();
+    return true;
+}
+
+bool Reader::collect(const uint8_t* p, const uint8_t* end, const uint8_t* base) {
     auto bad = [&](const char* what) {
         env->lastError = std::string("invalid wire data for '") + type->name + "': " + what;
         return false;
@@ -149,7 +173,6 @@ bool Reader::parse(std::string_view data, int nesting, bool copy) {
             if (!p) return bad("bad field");
             continue;
         }
-        auto& list = values[f];
         uint64_t v = 0;
         if (wt == wire::Len) {
             p = wire::readVarint(p, end, &v);
@@ -158,7 +181,7 @@ bool Reader::parse(std::string_view data, int nesting, bool copy) {
             const uint8_t* qend = p + v;
             p = qend;
             if (!packed) {
-                list.push_back({0, uint32_t(q - base), uint32_t(v)});
+                seen_.push_back({f, {0, uint32_t(q - base), uint32_t(v)}, false});
                 continue;
             }
             while (q < qend) {
@@ -173,7 +196,7 @@ bool Reader::parse(std::string_view data, int nesting, bool copy) {
                         x = w == 4 ? wire::load32(q) : wire::load64(q), q += w;
                 }
                 if (!q) return bad("bad packed run");
-                list.push_back({x, 0, 0});
+                seen_.push_back({f, {x, 0, 0}, false});
             }
             continue;
         }
@@ -187,15 +210,53 @@ bool Reader::parse(std::string_view data, int nesting, bool copy) {
                 v = w == 4 ? wire::load32(p) : wire::load64(p), p += w;
         }
         if (!p) return bad("truncated value");
-        if (!f->repeated) list.clear();  // the last occurrence wins
-        list.push_back({v, 0, 0});
+        seen_.push_back({f, {v, 0, 0}, !f->repeated});
     }
     return true;
 }
 
-const std::vector<Value>* Reader::find(const Field* f) const {
-    auto it = values.find(f);
-    return it == values.end() || it->second.empty() ? nullptr : &it->second;
+// The first slot of [first, last) whose field is not below `f` (slots are sorted by field).
+template <class It>
+It lowerSlot(It first, It last, const Field* f) {
+    return std::lower_bound(first, last, f, [](const auto& s, const Field* x) {
+        return std::less<const Field*>{}(s.field, x);
+    });
+}
+
+Reader::Slot* Reader::slotOf(const Field* f) {
+    auto it = lowerSlot(slots_.begin(), slots_.end(), f);
+    return it == slots_.end() || it->field != f ? nullptr : &*it;
+}
+
+// Groups the kept occurrences by field into one array, with a slot per field sorted for
+// look-up.
+void Reader::group() {
+    for (const Occurrence& o : seen_) {
+        auto it = lowerSlot(slots_.begin(), slots_.end(), o.field);
+        if (it == slots_.end() || it->field != o.field)
+            it = slots_.insert(it, Slot{o.field, 0, {}});
+        Slot* s = &*it;
+        s->values.count = o.replaces ? 1 : s->values.count + 1;
+    }
+    size_t at = 0;
+    for (Slot& s : slots_) {
+        s.start = at;
+        at += s.values.count;
+        s.values.count = 0;
+    }
+    values_.resize(at);
+    for (const Occurrence& o : seen_) {
+        Slot* s = slotOf(o.field);
+        if (o.replaces) s->values.count = 0;
+        values_[s->start + s->values.count++] = o.value;
+    }
+    for (Slot& s : slots_) s.values.first = values_.data() + s.start;
+    seen_.clear();
+}
+
+const Values* Reader::find(const Field* f) const {
+    auto it = lowerSlot(slots_.begin(), slots_.end(), f);
+    return it == slots_.end() || it->field != f || !it->values.count ? nullptr : &it->values;
 }
 
 Reader* Reader::child(const Field* f, size_t index) {

@@ -73,12 +73,19 @@ struct Value {
     uint32_t length;
 };
 
+// The values one field has in a message, in the order they occur.
+struct Values {
+    const Value* first = nullptr;
+    size_t count = 0;
+    size_t size() const { return count; }
+    const Value& operator[](size_t i) const { return first[i]; }
+};
+
 struct Reader : Object {
     const Type* type;
     int depth = 0;           // nesting level below the top-level reader
     std::string storage;     // a top-level reader's copy of the message
     std::string_view bytes;  // the message: `storage`, or a part of the parent's bytes
-    std::unordered_map<const Field*, std::vector<Value>> values;
     std::unordered_map<uint64_t, std::unique_ptr<Reader>> children;  // (field, index) -> child
 
     Reader(Env* e, const Type* t) : Object(Kind::Reader, e), type(t) {}
@@ -86,8 +93,27 @@ struct Reader : Object {
     // Indexes the message (copied unless it lives in a parent reader); false (with the env's
     // last error) when the bytes are malformed.
     bool parse(std::string_view data, int nesting, bool copy = true);
-    const std::vector<Value>* find(const Field* f) const;
+    const Values* find(const Field* f) const;
     Reader* child(const Field* f, size_t index);
+
+private:
+    struct Occurrence {
+        const Field* field;
+        Value value;
+        bool replaces;  // a singular scalar: the last occurrence wins
+    };
+    struct Slot {
+        const Field* field;
+        size_t start;
+        Values values;
+    };
+    bool collect(const uint8_t* p, const uint8_t* end, const uint8_t* base);
+    void group();
+    Slot* slotOf(const Field* f);
+
+    std::vector<Occurrence> seen_;  // every occurrence, in order
+    std::vector<Value> values_;     // the kept ones, grouped by field
+    std::vector<Slot> slots_;       // sorted by field
 };
 
 struct Writer : Object {

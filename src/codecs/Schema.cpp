@@ -2,6 +2,7 @@
 #include "codecs/Schema.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -68,8 +69,7 @@ bool is64Bit(FieldType t) {
     }
 }
 
-const Field* Type::fieldByNumber(int64_t number) const {
-    if (number >= 0 && uint64_t(number) < dense.size()) return dense[size_t(number)];
+const Field* Type::fieldBySearch(int64_t number) const {
     auto it = std::lower_bound(sorted.begin(), sorted.end(), number,
                                [](const Field* f, int64_t n) { return f->number < n; });
     return it != sorted.end() && (*it)->number == number ? *it : nullptr;
@@ -596,6 +596,9 @@ void Registry::rebuild(Type* t) {
     }
     std::sort(t->sorted.begin(), t->sorted.end(),
               [](const Field* a, const Field* b) { return a->number < b->number; });
+    for (size_t i = 0; i < t->sorted.size(); ++i) t->sorted[i]->order = uint32_t(i);
+    static std::atomic<uint64_t> layouts{0};
+    t->layout = ++layouts;
     if (!t->sorted.empty()) {
         int32_t top = t->sorted.back()->number;
         if (top < 256 || size_t(top) <= 2 * t->sorted.size()) {

@@ -55,6 +55,7 @@ struct Field {
     int64_t defaultInt = 0;   // parsed declared default of integer and bool fields
     double defaultReal = 0;   // parsed declared default of float and double fields
     int key = 0;              // slot of `name` in the state's interned key table
+    uint32_t order = 0;       // position in the owner's `sorted`, as of its `layout`
 };
 
 struct Oneof {
@@ -84,6 +85,9 @@ struct Type {
     bool isMap = false;
     bool proto3 = false;
     int id = 0;  // stable index for per-type Lua data (hooks, defaults)
+    // Renewed, unique across all types, whenever `sorted` is rebuilt: a decode in progress and
+    // look-up caches check it (0: never built).
+    uint64_t layout = 0;
 
     // Messages.
     std::vector<std::unique_ptr<Field>> fields;  // declaration order
@@ -97,7 +101,11 @@ struct Type {
     std::unordered_map<int32_t, size_t> valueByNumber;
     StringMap<int32_t> valueByName;
 
-    const Field* fieldByNumber(int64_t number) const;
+    const Field* fieldByNumber(int64_t number) const {
+        if (number >= 0 && uint64_t(number) < dense.size()) return dense[size_t(number)];
+        return fieldBySearch(number);
+    }
+    const Field* fieldBySearch(int64_t number) const;
     const Field* fieldByName(std::string_view n) const {
         auto it = byName.find(n);
         return it == byName.end() ? nullptr : it->second;

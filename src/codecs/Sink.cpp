@@ -36,4 +36,24 @@ Sink* pushSink(lua_State* L) {
     return s;
 }
 
+Sink* takeSink(lua_State* L, int holder, int slot) {
+    lua_rawgeti(L, holder, slot);
+    auto* sink = static_cast<Sink*>(lua_touserdata(L, -1));
+    if (!sink) {
+        lua_pop(L, 1);
+        return pushSink(L);
+    }
+    lua_pushnil(L);
+    lua_rawseti(L, holder, slot);
+    sink->size = 0;
+    return sink;
+}
+
+void parkSink(lua_State* L, int holder, int slot, int idx) {
+    auto* sink = static_cast<Sink*>(lua_touserdata(L, idx));
+    if (sink->cap > (1u << 20)) sinkFree(sink);
+    lua_pushvalue(L, idx);
+    lua_rawseti(L, holder, slot);
+}
+
 }  // namespace codecs

@@ -31,4 +31,12 @@ inline void sinkFree(Sink* s) {
 // Pushes a userdata owning an empty sink that is freed when collected.
 Sink* pushSink(lua_State* L);
 
+// An encode buffer kept between encodes in slot `slot` of the table at `holder`. An encode
+// takes it out while it writes, so an encode that starts meanwhile (from a hook or a finalizer)
+// makes a sink of its own, and one that fails leaves its sink to the collector: no protected
+// call is needed. takeSink pushes the sink's userdata (emptied, or a new one).
+Sink* takeSink(lua_State* L, int holder, int slot);
+// Puts the sink whose userdata is at `idx` back; a very large one gives its memory back first.
+void parkSink(lua_State* L, int holder, int slot, int idx);
+
 }  // namespace codecs

@@ -104,6 +104,45 @@ bool fits32(int64_t v) {
 
 void encodeStruct(lua_State* L, const Type* t, int tbl, Sink* s, int depth);
 
+// Rewrites the `count` 4-byte integers at `at` (the end of the sink) as 8-byte ones.
+void widen(lua_State* L, Sink* s, size_t at, size_t count) {
+    sinkReserve(L, s, 4 * count);
+    if (s->size + 4 * count > kMaxMessage) luaL_error(L, "sproto message larger than 16 MiB");
+    char* p = s->data + at;
+    for (size_t i = count; i-- > 0;) {
+        int32_t v;
+        std::memcpy(&v, p + 4 * i, 4);
+        auto w = uint64_t(int64_t(v));
+        std::memcpy(p + 8 * i, &w, 8);
+    }
+    s->size += 4 * count;
+}
+
+// Where a struct's field values come from: a table's fields, or a map entry's key and value.
+struct FromTable {
+    int tbl;
+    void push(lua_State* L, const Field& f) const {
+        lua_pushlstring(L, f.name.data(), f.name.size());
+        lua_gettable(L, tbl);  // not raw: tables with defaults behind __index encode too
+    }
+};
+struct FromEntry {
+    int key, value;
+    const Field* keyField;
+    const Field* valueField;
+    void push(lua_State* L, const Field& f) const {
+        if (&f == keyField)
+            lua_pushvalue(L, key);
+        else if (&f == valueField)
+            lua_pushvalue(L, value);
+        else
+            lua_pushnil(L);
+    }
+};
+
+template <class From>
+void encodeStructFrom(lua_State* L, const Type* t, const From& from, Sink* s, int depth);
+
 void encodeString(lua_State* L, const Type* t, const Field* f, int idx, Sink* s) {
     if (lua_type(L, idx) != LUA_TSTRING && lua_type(L, idx) != LUA_TNUMBER)
         valueError(L, t, f, "string", idx);
@@ -131,13 +170,10 @@ void encodeArray(lua_State* L, const Type* t, const Field* f, int idx, Sink* s, 
         while (lua_next(L, idx)) {
             int v = lua_gettop(L);
             if (f->isMap) {
-                lua_createtable(L, 0, 2);
-                lua_pushvalue(L, v - 1);
-                lua_setfield(L, -2, f->sub->fields[0].name.c_str());
-                lua_pushvalue(L, v);
-                lua_setfield(L, -2, f->sub->fields[1].name.c_str());
-                encodeElement(L, t, f, lua_gettop(L), s, depth);
-                lua_pop(L, 1);
+                size_t start = beginData(L, s);
+                FromEntry from{v - 1, v, &f->sub->fields[0], &f->sub->fields[1]};
+                encodeStructFrom(L, f->sub, from, s, depth + 1);
+                endData(s, start);
             } else {
                 encodeElement(L, t, f, v, s, depth);
             }
@@ -149,22 +185,25 @@ void encodeArray(lua_State* L, const Type* t, const Field* f, int idx, Sink* s, 
     if (n == 0) return;
     switch (f->kind) {
         case Kind::Integer: {
-            bool wide = false;
-            for (int i = 1; i <= n && !wide; ++i) {
-                lua_rawgeti(L, idx, i);
-                wide = !fits32(integerOf(L, t, f, lua_gettop(L)));
-                lua_pop(L, 1);
-            }
-            uint8_t width = wide ? 8 : 4;
+            // Elements go out 4 bytes wide until one needs 8; those written so far are then
+            // widened in place.
+            size_t widthAt = s->size;
+            uint8_t width = 4;
             append(L, s, &width, 1);
+            int slot = lua_gettop(L) + 1;
             for (int i = 1; i <= n; ++i) {
                 lua_rawgeti(L, idx, i);
-                int64_t v = integerOf(L, t, f, lua_gettop(L));
-                if (wide)
+                int64_t v = integerOf(L, t, f, slot);
+                lua_settop(L, slot - 1);
+                if (width == 4 && !fits32(v)) {
+                    widen(L, s, widthAt + 1, size_t(i - 1));
+                    width = 8;
+                    s->data[widthAt] = char(width);
+                }
+                if (width == 8)
                     append64(L, s, uint64_t(v));
                 else
                     append32(L, s, uint32_t(int32_t(v)));
-                lua_pop(L, 1);
             }
             return;
         }
@@ -237,6 +276,11 @@ unsigned encodeField(lua_State* L, const Type* t, const Field* f, int idx, Sink*
 }
 
 void encodeStruct(lua_State* L, const Type* t, int tbl, Sink* s, int depth) {
+    encodeStructFrom(L, t, FromTable{tbl}, s, depth);
+}
+
+template <class From>
+void encodeStructFrom(lua_State* L, const Type* t, const From& from, Sink* s, int depth) {
     if (depth > kMaxDepth) luaL_error(L, "sproto message nesting deeper than %d", kMaxDepth);
     luaL_checkstack(L, 8, "sproto message nesting too deep");
     // Room for the header at its largest (a skip slot before every field), closed up after.
@@ -248,8 +292,7 @@ void encodeStruct(lua_State* L, const Type* t, int tbl, Sink* s, int depth) {
     unsigned slots = 0;
     int last = -1;
     for (const Field& f : t->fields) {
-        lua_pushlstring(L, f.name.data(), f.name.size());
-        lua_gettable(L, tbl);  // not raw: tables with defaults behind __index encode too
+        from.push(L, f);
         if (lua_isnil(L, -1)) {
             lua_pop(L, 1);
             continue;
@@ -280,8 +323,6 @@ uint32_t load32(const uint8_t* p) {
     __builtin_unreachable();
 }
 
-size_t decodeStruct(lua_State* L, const Type* t, const uint8_t* p, size_t n, int tbl, int depth);
-
 void pushInteger(lua_State* L, const Field* f, int64_t v) {
     if (f->decimals)
         lua_pushnumber(L, double(v) / f->scale);
@@ -289,15 +330,74 @@ void pushInteger(lua_State* L, const Field* f, int64_t v) {
         lua_pushnumber(L, double(v));
 }
 
+// Tables are created at the size the data shows, so filling them never rehashes; a struct's
+// is bounded by its type's field count, whatever its header claims.
+int fieldCount(const Type* t, const uint8_t* p, size_t n) {
+    if (n < 2) return 0;
+    size_t fn = size_t(p[0] | (p[1] << 8));
+    if (n < 2 + 2 * fn) return 0;
+    size_t c = 0;
+    for (size_t i = 0; i < fn; ++i) c += !(p[2 + 2 * i] & 1);
+    return int(c < t->fields.size() ? c : t->fields.size());
+}
+
+// The number of length-prefixed items in [p, p + n) (stops at a malformed one).
+int itemCount(const uint8_t* p, size_t n) {
+    int c = 0;
+    while (n >= 4) {
+        uint32_t len = load32(p);
+        if (len > n - 4) break;
+        ++c;
+        p += 4 + len;
+        n -= 4 + size_t(len);
+    }
+    return c;
+}
+
+template <class Sink_>
+size_t walkStruct(lua_State* L, const Type* t, const uint8_t* p, size_t n, int depth, Sink_& to);
+
+// Sets each decoded field in the table at `tbl`.
+struct ToTable {
+    int tbl;
+    void key(lua_State* L, const Field* f) { lua_pushlstring(L, f->name.data(), f->name.size()); }
+    void set(lua_State* L, const Field*) { lua_rawset(L, tbl); }
+};
+
+// Keeps the two fields of a map entry in the stack slots base + 1 (key) and base + 2 (value).
+struct ToEntry {
+    int base;
+    const Field* k;
+    const Field* v;
+    void key(lua_State*, const Field*) {}
+    void set(lua_State* L, const Field* f) {
+        if (f == k)
+            lua_replace(L, base + 1);
+        else if (f == v)
+            lua_replace(L, base + 2);
+        else
+            lua_pop(L, 1);
+    }
+};
+
 void pushStructValue(lua_State* L, const Type* sub, const uint8_t* p, size_t n, int depth) {
-    lua_newtable(L);
-    decodeStruct(L, sub, p, n, lua_gettop(L), depth + 1);
+    lua_createtable(L, 0, fieldCount(sub, p, n));
+    ToTable to{lua_gettop(L)};
+    walkStruct(L, sub, p, n, depth + 1, to);
+}
+
+// One map entry, decoded straight to its key and value, stored in the map at `map`.
+void decodeEntry(lua_State* L, const Field* f, const uint8_t* p, size_t n, int map, int depth) {
+    lua_pushnil(L);
+    lua_pushnil(L);
+    ToEntry to{lua_gettop(L) - 2, &f->sub->fields[0], &f->sub->fields[1]};
+    walkStruct(L, f->sub, p, n, depth + 1, to);
+    if (lua_isnil(L, -2)) decodeError(L);
+    lua_rawset(L, map);
 }
 
 void decodeArray(lua_State* L, const Field* f, const uint8_t* p, size_t n, int depth) {
-    lua_newtable(L);
-    int arr = lua_gettop(L);
-    if (n == 0) return;
+    if (n == 0) return lua_newtable(L);
     switch (f->kind) {
         case Kind::Integer:
         case Kind::Double: {
@@ -305,6 +405,8 @@ void decodeArray(lua_State* L, const Field* f, const uint8_t* p, size_t n, int d
             if ((width != 4 && width != 8) || (f->kind == Kind::Double && width != 8) ||
                 (n - 1) % width != 0)
                 decodeError(L);
+            lua_createtable(L, int((n - 1) / width), 0);
+            int arr = lua_gettop(L);
             int i = 0;
             for (const uint8_t* q = p + 1; q < p + n; q += width) {
                 if (f->kind == Kind::Double) {
@@ -320,15 +422,22 @@ void decodeArray(lua_State* L, const Field* f, const uint8_t* p, size_t n, int d
             }
             return;
         }
-        case Kind::Boolean:
+        case Kind::Boolean: {
+            lua_createtable(L, int(n), 0);
+            int arr = lua_gettop(L);
             for (size_t i = 0; i < n; ++i) {
                 lua_pushboolean(L, p[i] != 0);
                 lua_rawseti(L, arr, int(i + 1));
             }
             return;
+        }
         default:
             break;
     }
+    bool keyed = f->kind == Kind::Struct && (f->isMap || f->keyField);
+    int count = itemCount(p, n);
+    lua_createtable(L, keyed ? 0 : count, keyed ? count : 0);
+    int arr = lua_gettop(L);
     int i = 0;
     while (n > 0) {
         if (n < 4) decodeError(L);
@@ -338,16 +447,12 @@ void decodeArray(lua_State* L, const Field* f, const uint8_t* p, size_t n, int d
         if (f->kind == Kind::String) {
             lua_pushlstring(L, reinterpret_cast<const char*>(e), len);
             lua_rawseti(L, arr, ++i);
+        } else if (f->isMap) {
+            decodeEntry(L, f, e, len, arr, depth);
         } else {
             pushStructValue(L, f->sub, e, len, depth);
             int item = lua_gettop(L);
-            if (f->isMap) {
-                lua_getfield(L, item, f->sub->fields[0].name.c_str());
-                lua_getfield(L, item, f->sub->fields[1].name.c_str());
-                if (lua_isnil(L, -2)) decodeError(L);
-                lua_rawset(L, arr);
-                lua_pop(L, 1);
-            } else if (f->keyField) {
+            if (f->keyField) {
                 lua_getfield(L, item, f->keyField->name.c_str());
                 if (lua_isnil(L, -1)) decodeError(L);
                 lua_pushvalue(L, item);
@@ -391,7 +496,10 @@ void pushData(lua_State* L, const Field* f, const uint8_t* p, uint32_t n, int de
     }
 }
 
-size_t decodeStruct(lua_State* L, const Type* t, const uint8_t* p, size_t n, int tbl, int depth) {
+// Decodes the struct in [p, p + n), handing each known field to `to`: its key() before the
+// value is pushed, its set() after. Returns the bytes used.
+template <class Sink_>
+size_t walkStruct(lua_State* L, const Type* t, const uint8_t* p, size_t n, int depth, Sink_& to) {
     if (depth > kMaxDepth) luaL_error(L, "sproto message nesting deeper than %d", kMaxDepth);
     luaL_checkstack(L, 8, "sproto message nesting too deep");
     if (n < 2) decodeError(L);
@@ -413,21 +521,21 @@ size_t decodeStruct(lua_State* L, const Type* t, const uint8_t* p, size_t n, int
             if (!f) continue;
             int64_t value = int64_t(v / 2) - 1;
             if (f->array || (f->kind != Kind::Integer && f->kind != Kind::Boolean)) decodeError(L);
-            lua_pushlstring(L, f->name.data(), f->name.size());
+            to.key(L, f);
             if (f->kind == Kind::Boolean)
                 lua_pushboolean(L, value != 0);
             else
                 pushInteger(L, f, value);
-            lua_rawset(L, tbl);
+            to.set(L, f);
             continue;
         }
         if (rem < 4) decodeError(L);
         uint32_t len = load32(data);
         if (len > rem - 4) decodeError(L);
         if (f) {
-            lua_pushlstring(L, f->name.data(), f->name.size());
+            to.key(L, f);
             pushData(L, f, data + 4, len, depth);
-            lua_rawset(L, tbl);
+            to.set(L, f);
         }
         data += 4 + len;
         rem -= 4 + size_t(len);
@@ -514,10 +622,11 @@ int l_encode(lua_State* L) {
     const Type* t = checkType(L, 1);
     luaL_checktype(L, 2, LUA_TTABLE);
     lua_settop(L, 2);
-    Sink* s = pushSink(L);
+    // The buffer is kept between encodes in the function's upvalue table.
+    Sink* s = takeSink(L, lua_upvalueindex(1), 1);
     encodeStruct(L, t, 2, s, 0);
     lua_pushlstring(L, s->data, s->size);
-    sinkFree(s);
+    parkSink(L, lua_upvalueindex(1), 1, 3);
     return 1;
 }
 
@@ -531,10 +640,11 @@ int l_decode(lua_State* L) {
         lua_pushvalue(L, next);
     } else {
         if (!lua_isnoneornil(L, next)) luaL_checktype(L, next, LUA_TTABLE);
-        lua_newtable(L);
+        lua_createtable(L, 0, fieldCount(t, p, n));
     }
-    int tbl = lua_gettop(L);
-    size_t used = decodeStruct(L, t, p, n, tbl, 0);
+    ToTable to{lua_gettop(L)};
+    size_t used = walkStruct(L, t, p, n, 0, to);
+    int tbl = to.tbl;
     lua_settop(L, tbl);
     lua_pushnumber(L, double(used));
     return 2;
@@ -644,7 +754,12 @@ extern "C" int luaopen_sproto_core(lua_State* L) {
         {nullptr, nullptr}};
     lua_newtable(L);
     for (const luaL_Reg* r = funcs; r->name; ++r) {
-        codecs::pushFunction(L, r->func);
+        if (r->func == l_encode) {
+            lua_newtable(L);
+            codecs::pushFunction(L, r->func, 1);
+        } else {
+            codecs::pushFunction(L, r->func);
+        }
         lua_setfield(L, -2, r->name);
     }
     return 1;

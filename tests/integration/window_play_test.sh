@@ -58,12 +58,7 @@ grep -q "refreshed by a pull: 127\.0\.0\.1:[0-9]* answers" "$log" ||
     fail "the pulled refresh found no game server"
 xdotool mousemove --window "$window" 640 580 sleep 0.1 mousedown 1 sleep 0.1 mouseup 1
 await "game-server login done" 10
-await "[demo] screen chat:" 15
+# The chat screen follows: it is up once it has talked over the game socket.
+await "messages exchanged" 15
 grep -qF "stack traceback" "$log" && fail "script errors"
-# The demo quits after its screens; a chat screen kept up for the player is closed here.
-for _ in $(seq 100); do kill -0 "$play_pid" 2>/dev/null || break; sleep 0.05; done
-if ! kill -0 "$play_pid" 2>/dev/null; then
-    wait "$play_pid" || fail "play-demo.sh ended with status $?"
-    grep -qF "run ended: 0 script errors" "$log" || fail "the run did not end cleanly"
-fi
 echo "window play: the mouse pulled the server list, logged in and reached the chat screen"

@@ -126,31 +126,20 @@ std::shared_ptr<AssetLoadOperation> AssetBundle::loadAsync(std::string_view name
         op->complete({});
         return op;
     }
-    struct Result {
-        std::unique_ptr<Asset> asset;
-        std::string reason;
-    };
-    auto result = std::make_shared<Result>();
-    auto work = [archive = archive_, entryName = entry->name, entryType = entry->type, result, op,
-                 pool = &system_.workers()] {
-        try {
-            if (auto bytes = archive->read(entryName, result->reason)) {
-                AssetOperation::reportWork(op, *pool, 0.5f);
-                result->asset = decodeAsset(entryType, std::move(*bytes), result->reason);
-                AssetOperation::reportWork(op, *pool, 0.9f);
-            }
-        } catch (const std::exception& e) {
-            result->asset.reset();
-            result->reason = e.what();
-        }
-    };
-    auto done = [self = Ref<AssetBundle>(this), entryName = entry->name, source = source_, result,
-                 op] {
-        std::string failure = result->reason;
+    op->archive_ = archive_;
+    op->entryName_ = entry->name;
+    op->entryType_ = entry->type;
+    op->source_ = source_;
+    // The work holds a plain pointer: the completion, queued with it, owns the operation until
+    // both have run (or both are dropped).
+    auto work = [raw = op.get(), pool = &system_.workers()] { decodeOnWorker(*raw, *pool); };
+    auto done = [self = Ref<AssetBundle>(this), op] {
+        std::string failure = std::move(op->reason_);
+        op->archive_.reset();
         if (AssetBundle* bundle = self.get()) {
-            if (result->asset) {
+            if (op->fresh_) {
                 try {
-                    op->asset_ = Ref<Asset>(bundle->adopt(entryName, std::move(result->asset)));
+                    op->asset_ = Ref<Asset>(bundle->adopt(op->entryName_, std::move(op->fresh_)));
                     op->complete({});
                     return;
                 } catch (const std::exception& e) {
@@ -160,10 +149,26 @@ std::shared_ptr<AssetLoadOperation> AssetBundle::loadAsync(std::string_view name
         } else {
             failure = "the bundle was unloaded first";
         }
-        op->complete("cannot load '" + entryName + "' from bundle '" + source + "': " + failure);
+        op->fresh_.reset();
+        op->complete("cannot load '" + op->entryName_ + "' from bundle '" + op->source_ +
+                     "': " + failure);
     };
     system_.workers().submit(std::move(work), std::move(done));
     return op;
+}
+
+void AssetBundle::decodeOnWorker(AssetLoadOperation& op, WorkerPool& pool) {
+    const std::shared_ptr<AssetOperation> self(op.shared_from_this(), &op);
+    try {
+        if (auto bytes = op.archive_->read(op.entryName_, op.reason_)) {
+            AssetOperation::reportWork(self, pool, 0.5f);
+            op.fresh_ = decodeAsset(op.entryType_, std::move(*bytes), op.reason_);
+            AssetOperation::reportWork(self, pool, 0.9f);
+        }
+    } catch (const std::exception& e) {
+        op.fresh_.reset();
+        op.reason_ = e.what();
+    }
 }
 
 void AssetBundle::unload(bool destroyTakenAssets) {

@@ -18,6 +18,7 @@ namespace engine {
 
 class AssetSystem;
 class AssetLoadOperation;
+class WorkerPool;
 class ZipArchive;
 
 class AssetBundle : public Object {
@@ -74,6 +75,8 @@ private:
     // same name is still alive (then that one is returned and `fresh` dropped).
     Asset* adopt(const std::string& name, std::unique_ptr<Asset> fresh);
     Asset* cached(const std::string& name) const;
+    // Reads and decodes the entry `op` names (a worker's part of loadAsync).
+    static void decodeOnWorker(AssetLoadOperation& op, WorkerPool& pool);
 
     AssetSystem& system_;
     std::string source_;

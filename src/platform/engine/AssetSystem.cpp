@@ -103,70 +103,59 @@ AssetBundle* AssetSystem::loadFromMemory(Bytes bytes, std::string* reason, std::
     return nullptr;
 }
 
-namespace {
-
-struct PendingOpen {
-    std::optional<OpenedBundle> opened;
-    std::string reason;
-};
-
-}  // namespace
-
-std::shared_ptr<BundleLoadOperation> AssetSystem::loadFromFileAsync(std::string path) {
-    auto op = std::make_shared<BundleLoadOperation>(engine_);
-    auto result = std::make_shared<PendingOpen>();
-    auto work = [path, result, op, pool = &workers_] {
-        try {
-            if (auto archive = ZipArchive::openFile(path, result->reason)) {
-                AssetOperation::reportWork(op, *pool, 0.5f);
-                result->opened = openBundleArchive(std::move(archive), result->reason);
-            }
-        } catch (const std::exception& e) {
-            result->opened.reset();
-            result->reason = e.what();
+void AssetSystem::openOnWorker(BundleLoadOperation& op, bool fromFile, WorkerPool& pool) {
+    try {
+        auto zip = fromFile ? ZipArchive::openFile(op.source_, op.reason_)
+                            : ZipArchive::openMemory(std::move(op.bytes_), op.reason_);
+        if (!zip) return;
+        AssetOperation::reportWork(std::shared_ptr<AssetOperation>(op.shared_from_this(), &op),
+                                   pool, 0.5f);
+        if (auto opened = openBundleArchive(std::move(zip), op.reason_)) {
+            op.archive_ = std::move(opened->archive);
+            op.index_ = std::move(opened->index);
+            if (fromFile) op.label_ = fileNameOf(op.source_);
         }
+    } catch (const std::exception& e) {
+        op.archive_.reset();
+        op.reason_ = e.what();
+    }
+}
+
+std::shared_ptr<BundleLoadOperation> AssetSystem::startOpen(std::shared_ptr<BundleLoadOperation> op,
+                                                            bool fromFile) {
+    // The work holds a plain pointer: the completion, queued with it, owns the operation until
+    // both have run (or both are dropped), so the work never outlives it.
+    auto work = [raw = op.get(), fromFile, pool = &workers_] {
+        openOnWorker(*raw, fromFile, *pool);
     };
-    auto done = [this, path, result, op] {
-        if (result->opened) {
-            op->bundle_ =
-                Ref<AssetBundle>(open(path, fileNameOf(path), std::move(result->opened->archive),
-                                      std::move(result->opened->index)));
+    auto done = [this, op, fromFile] {
+        if (op->archive_) {
+            op->bundle_ = Ref<AssetBundle>(open(std::move(op->source_), std::move(op->label_),
+                                                std::move(op->archive_), std::move(op->index_)));
             op->complete({});
+        } else if (fromFile) {
+            op->complete("cannot open bundle '" + op->source_ + "': " + op->reason_);
         } else {
-            op->complete("cannot open bundle '" + path + "': " + result->reason);
+            op->complete("cannot open bundle from memory: " + op->reason_);
         }
     };
     workers_.submit(std::move(work), std::move(done));
     return op;
 }
 
+std::shared_ptr<BundleLoadOperation> AssetSystem::loadFromFileAsync(std::string path) {
+    auto op = std::make_shared<BundleLoadOperation>(engine_);
+    op->source_ = std::move(path);
+    return startOpen(std::move(op), true);
+}
+
 std::shared_ptr<BundleLoadOperation> AssetSystem::loadFromMemoryAsync(Bytes bytes,
                                                                       std::string name) {
     auto op = std::make_shared<BundleLoadOperation>(engine_);
-    auto result = std::make_shared<PendingOpen>();
-    auto data = std::make_shared<Bytes>(std::move(bytes));
-    auto work = [data, result, op, pool = &workers_] {
-        try {
-            if (auto archive = ZipArchive::openMemory(std::move(*data), result->reason)) {
-                AssetOperation::reportWork(op, *pool, 0.5f);
-                result->opened = openBundleArchive(std::move(archive), result->reason);
-            }
-        } catch (const std::exception& e) {
-            result->opened.reset();
-            result->reason = e.what();
-        }
-    };
-    auto done = [this, name = std::move(name), result, op] {
-        if (result->opened) {
-            op->bundle_ = Ref<AssetBundle>(open("memory", name, std::move(result->opened->archive),
-                                                std::move(result->opened->index)));
-            op->complete({});
-        } else {
-            op->complete("cannot open bundle from memory: " + result->reason);
-        }
-    };
-    workers_.submit(std::move(work), std::move(done));
-    return op;
+    op->source_ = "memory";
+    op->label_ = std::move(name);
+    op->bytes_ = std::move(bytes);
+    return startOpen(std::move(op), false);
 }
 
 void AssetSystem::update() {

@@ -59,7 +59,7 @@ void Engine::guarded(std::string_view what, Fn&& fn) {
     }
 }
 
-constexpr std::size_t kPrefetchAhead = 8;
+constexpr std::size_t kPrefetchAhead = 32;
 
 // Calls one hook on every component that takes part in it, in the order they were added.
 template <class Fn>
@@ -70,8 +70,13 @@ void Engine::dispatch(Hook hook, Fn&& call) {
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = list[i];
         // Components sit wherever the allocator put them; fetch a few ahead so the loop is
-        // not bound by one cache miss per component.
-        if (i + kPrefetchAhead < n) __builtin_prefetch(list[i + kPrefetchAhead]);
+        // not bound by cache misses: the line with the vtable pointer and the flags, and the
+        // first line of the derived type's own fields, which its hook most likely touches.
+        if (i + kPrefetchAhead < n) {
+            const char* ahead = reinterpret_cast<const char*>(list[i + kPrefetchAhead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + sizeof(Component));
+        }
         if (!c->callable()) continue;
         guarded("component hook", [&] { call(*c); });
     }

@@ -30,22 +30,25 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::submit(Task work, Task done) {
+    ++inFlight_;  // before the work can finish and its completion be drained
     bool wake;
     {
         std::lock_guard lock(mutex_);
         queue_.push_back({nextOrder_++, std::move(work), std::move(done)});
-        ++inFlight_;
-        // A busy worker looks at the queue again before it waits: waking costs the main thread
-        // a system call, so it is paid only when someone is asleep.
-        wake = idle_ > 0;
+        // Waking a worker costs the caller a system call, so it is paid only when someone is
+        // asleep and no wake is on its way already: the woken worker passes the wake on while
+        // work is left (see run()), so a burst of loads from the main thread pays for one.
+        wake = idle_ > 0 && !waking_;
+        if (wake) waking_ = true;
     }
     if (wake) wake_.notify_one();
 }
 
 void WorkerPool::post(Task done) {
-    std::lock_guard lock(mutex_);
-    completions_.push_back({tInWork ? tCurrentOrder : nextOrder_++, std::move(done)});
     ++inFlight_;
+    const std::uint64_t order = tInWork ? tCurrentOrder : nextOrder_++;
+    std::lock_guard lock(doneMutex_);
+    completions_.push_back({order, std::move(done)});
 }
 
 std::size_t WorkerPool::runCompletions(std::vector<Completion>& ready) {
@@ -57,21 +60,25 @@ std::size_t WorkerPool::runCompletions(std::vector<Completion>& ready) {
 std::size_t WorkerPool::drainCompletions() {
     std::vector<Completion> ready;
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(doneMutex_);
         ready.swap(completions_);
-        inFlight_ -= ready.size();
     }
+    inFlight_ -= ready.size();
     return runCompletions(ready);
 }
 
 std::size_t WorkerPool::drainAllInOrder() {
-    std::vector<Completion> ready;
     {
         std::unique_lock lock(mutex_);
         idleWork_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
-        ready.swap(completions_);
-        inFlight_ -= ready.size();
     }
+    // Every finished piece queued its completion before it stopped counting as running.
+    std::vector<Completion> ready;
+    {
+        std::lock_guard lock(doneMutex_);
+        ready.swap(completions_);
+    }
+    inFlight_ -= ready.size();
     // Stable: a piece's progress reports were queued before its completion.
     std::stable_sort(ready.begin(), ready.end(),
                      [](const Completion& a, const Completion& b) { return a.order < b.order; });
@@ -79,12 +86,11 @@ std::size_t WorkerPool::drainAllInOrder() {
 }
 
 std::size_t WorkerPool::pending() const {
-    std::lock_guard lock(mutex_);
-    return inFlight_;
+    return inFlight_.load();
 }
 
 std::size_t WorkerPool::readyCompletions() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(doneMutex_);
     return completions_.size();
 }
 
@@ -95,18 +101,32 @@ std::size_t WorkerPool::unfinishedWork() const {
 
 void WorkerPool::run() {
     tInWork = true;
+    bool finishedOne = false;  // the last piece of work is done and its completion queued
     for (;;) {
         Job job;
+        bool wakeAnother;
         {
             std::unique_lock lock(mutex_);
-            ++idle_;
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            --idle_;
+            if (finishedOne) {
+                --running_;
+                // Only the last piece of a burst wakes a thread waiting for all of them: one
+                // wake per frame for drainAllInOrder instead of one per piece.
+                if (queue_.empty() && running_ == 0) idleWork_.notify_all();
+            }
+            while (!stopping_ && queue_.empty()) {
+                ++idle_;
+                wake_.wait(lock);
+                --idle_;
+                waking_ = false;  // the wake arrived (or another worker took its place)
+            }
             if (stopping_) return;
             job = std::move(queue_.front());
             queue_.pop_front();
             ++running_;
+            wakeAnother = !queue_.empty() && idle_ > 0 && !waking_;
+            if (wakeAnother) waking_ = true;
         }
+        if (wakeAnother) wake_.notify_one();
         tCurrentOrder = job.order;
         // Work reports its own failures through its completion; a throw must not end the thread.
         try {
@@ -114,11 +134,10 @@ void WorkerPool::run() {
         } catch (...) {
         }
         {
-            std::lock_guard lock(mutex_);
+            std::lock_guard lock(doneMutex_);
             completions_.push_back({job.order, std::move(job.done)});
-            --running_;
         }
-        idleWork_.notify_all();
+        finishedOne = true;
     }
 }
 

@@ -2,6 +2,7 @@
 // results are handed back to the main thread, which collects them once per frame.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -59,16 +60,20 @@ private:
     void run();
     std::size_t runCompletions(std::vector<Completion>& ready);
 
+    // The queue and the workers' state. Finished work's completions sit behind a lock of
+    // their own, so handing over does not wait for workers taking work, nor they for it.
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::condition_variable idleWork_;  // signalled when a worker finishes a piece of work
+    std::condition_variable idleWork_;  // signalled when the last running piece finishes
     std::deque<Job> queue_;
-    std::vector<Completion> completions_;
-    std::uint64_t nextOrder_ = 0;
-    std::size_t inFlight_ = 0;
     std::size_t running_ = 0;
     std::size_t idle_ = 0;  // workers waiting for work: only then does a submit wake one
+    bool waking_ = false;   // a wake was sent and no sleeping worker has returned since
     bool stopping_ = false;
+    mutable std::mutex doneMutex_;
+    std::vector<Completion> completions_;
+    std::atomic<std::uint64_t> nextOrder_{0};
+    std::atomic<std::size_t> inFlight_{0};
     std::vector<std::thread> threads_;
 };
 

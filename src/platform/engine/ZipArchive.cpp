@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/engine/Crc32.h"
+
 namespace engine {
 namespace {
 
@@ -272,7 +274,7 @@ std::optional<Bytes> ZipArchive::extract(const std::string& name, const Entry& e
                 ", which bundles do not use";
         return std::nullopt;
     }
-    if (libdeflate_crc32(0, out.data(), out.size()) != e.crc) {
+    if (crc32(0, out.data(), out.size()) != e.crc) {
         error = "entry '" + name + "' fails its CRC check";
         return std::nullopt;
     }

@@ -40,6 +40,13 @@ struct DrawText {
     int overflow = 0;
     // "[rrggbb]", "[rrggbbaa]" ... "[-]" colour symbols in `text` are drawn, not shown.
     bool symbols = false;
+    // The label's font style value (1 bold, 2 italic, 3 both; drawn as synthetic effects) and
+    // its gradient: glyphs shade from gradientTop at the top of each line to gradientBottom at
+    // its bottom, times the item's colour.
+    int fontStyle = 0;
+    bool gradient = false;
+    engine::Color gradientTop;
+    engine::Color gradientBottom;
 };
 
 struct DrawItem {

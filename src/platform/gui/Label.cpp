@@ -109,6 +109,7 @@ void Label::appendText(DrawContext& context, engine::Vector2 offset, engine::Col
     item.text.height = height();
     item.text.overflow = static_cast<int>(overflow_);
     item.text.symbols = supportEncoding;
+    item.text.fontStyle = static_cast<int>(fontStyle);
 }
 
 void Label::fillDrawItems(DrawContext& context) const {
@@ -124,6 +125,11 @@ void Label::fillDrawItems(DrawContext& context) const {
             appendText(context, d, shade);
     }
     appendText(context, {0, 0}, drawColor(context));
+    // The gradient shades the text itself, not its shadow or outline.
+    DrawText& main = context.list->items.back().text;
+    main.gradient = applyGradient;
+    main.gradientTop = gradientTop;
+    main.gradientBottom = gradientBottom;
 }
 
 }  // namespace gui

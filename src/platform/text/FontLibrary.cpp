@@ -42,8 +42,12 @@ void FontLibrary::trim() {
 }
 
 Font* FontLibrary::resolve(std::string_view name) {
-    if (!name.empty())
-        if (Font* f = find(name)) return f;
+    if (name.empty()) return defaultFont();
+    if (Font* f = find(name)) return f;
+    if (warn_ && warned_.find(name) == warned_.end()) {
+        warned_.emplace(name);
+        warn_("unknown font \"" + std::string(name) + "\": drawn with the default font");
+    }
     return defaultFont();
 }
 

@@ -1,8 +1,10 @@
 // The fonts labels name, and the default font used for every other name.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -26,8 +28,10 @@ public:
     // The font registered under `name`, or nullptr.
     Font* find(std::string_view name) const;
     // The font of `name`, else the default font; nullptr when the default cannot be opened
-    // either (the reason is in lastError()).
+    // either (the reason is in lastError()). An unknown name is told to the warning sink, once
+    // per name.
     Font* resolve(std::string_view name);
+    void setWarningSink(std::function<void(const std::string&)> sink) { warn_ = std::move(sink); }
     // Opened on first use, once per path.
     Font* defaultFont();
     const std::string& lastError() const { return error_; }
@@ -40,6 +44,8 @@ private:
     std::shared_ptr<Font> default_;
     std::string openedPath_;
     std::string error_;
+    std::function<void(const std::string&)> warn_;
+    std::set<std::string, std::less<>> warned_;
 };
 
 }  // namespace text

@@ -2,6 +2,7 @@
 // alignment, then the quads placed through the label's world corners.
 #include "platform/text/TextDrawer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace text {
@@ -10,7 +11,11 @@ namespace {
 
 // The label's enumerations, by value (gui::LabelOverflow, gui::LabelAlignment).
 enum Overflow { kShrink = 0, kClamp = 1, kResizeFreely = 2 };
-enum Alignment { kCenter = 2, kRight = 3 };
+enum Alignment { kCenter = 2, kRight = 3, kJustified = 4 };
+enum Style { kBold = 1, kItalic = 2 };
+
+// How far a synthetic italic leans: x moves this much per unit above the baseline.
+constexpr float kItalicSlant = 0.2f;
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -52,17 +57,25 @@ std::uint64_t hashOf(const Font* font, const gui::DrawText& t) {
     };
     mix(t.text.data(), t.text.size());
     mix(&font, sizeof font);
-    const int ints[6] = {t.fontSize, t.width, t.height, t.overflow, t.alignment, t.symbols ? 1 : 0};
+    const int ints[8] = {t.fontSize,  t.width,           t.height,    t.overflow,
+                         t.alignment, t.symbols ? 1 : 0, t.fontStyle, t.gradient ? 1 : 0};
     mix(ints, sizeof ints);
     const float floats[2] = {t.spacingX, t.spacingY};
     mix(floats, sizeof floats);
+    if (t.gradient) {
+        mix(&t.gradientTop, sizeof t.gradientTop);
+        mix(&t.gradientBottom, sizeof t.gradientBottom);
+    }
     return h;
 }
 
 bool sameKey(const gui::DrawText& a, const gui::DrawText& b) {
     return a.text == b.text && a.fontSize == b.fontSize && a.width == b.width &&
            a.height == b.height && a.overflow == b.overflow && a.alignment == b.alignment &&
-           a.symbols == b.symbols && a.spacingX == b.spacingX && a.spacingY == b.spacingY;
+           a.symbols == b.symbols && a.spacingX == b.spacingX && a.spacingY == b.spacingY &&
+           a.fontStyle == b.fontStyle && a.gradient == b.gradient &&
+           (!a.gradient ||
+            (a.gradientTop == b.gradientTop && a.gradientBottom == b.gradientBottom));
 }
 
 bool sameQuad(const gui::DrawItem& a, const gui::DrawItem& b) {
@@ -143,20 +156,81 @@ void TextDrawer::build(Entry& e, Font& font) {
     makeQuads(e);
 }
 
+namespace {
+
+// Whether line `li` ends because it wrapped (a justified line then spans the width), rather
+// than at a line break or the end of the text.
+bool wraps(const std::string& printed, const TextLayout& L, std::size_t li) {
+    if (li + 1 >= L.lines.size()) return false;
+    const TextLine &line = L.lines[li], &next = L.lines[li + 1];
+    if (line.count == 0 || next.count == 0) return false;
+    const std::size_t from = L.glyphs[line.first + line.count - 1].offset;
+    const std::size_t to = L.glyphs[next.first].offset;
+    const std::size_t nl = printed.find('\n', from);
+    return nl == std::string::npos || nl >= to;
+}
+
+engine::Color mix(engine::Color a, engine::Color b, float k) {
+    return {a.r + (b.r - a.r) * k, a.g + (b.g - a.g) * k, a.b + (b.b - a.b) * k,
+            a.a + (b.a - a.a) * k};
+}
+
+}  // namespace
+
+void TextDrawer::emit(std::vector<Quad>& out, const Quad& q, const gui::DrawText& t, float lineTop,
+                      float lineHeight) {
+    if (!t.gradient || lineHeight <= 0.0f || q.y1 <= q.y0) {
+        out.push_back(q);
+        return;
+    }
+    // One strip per unit row, each with the gradient's colour at its centre: what shading from
+    // the line's top edge to its bottom edge gives an upright glyph, row by row.
+    auto along = [&q](float y) { return (y - q.y0) / (q.y1 - q.y0); };
+    for (float ya = q.y0; ya < q.y1; ya += 1.0f) {
+        const float yb = std::min(ya + 1.0f, q.y1);
+        Quad& s = out.emplace_back(q);
+        s.y0 = ya;
+        s.y1 = yb;
+        s.v1 = q.v1 + (q.v0 - q.v1) * along(ya);
+        s.v0 = q.v1 + (q.v0 - q.v1) * along(yb);
+        s.dxTop = q.dxTop + (q.dxBottom - q.dxTop) * along(ya);
+        s.dxBottom = q.dxTop + (q.dxBottom - q.dxTop) * along(yb);
+        const float k = std::clamp(((ya + yb) / 2 - lineTop) / lineHeight, 0.0f, 1.0f);
+        s.shade = mix(t.gradientTop, t.gradientBottom, k);
+        s.shaded = true;
+    }
+}
+
 void TextDrawer::makeQuads(Entry& e) {
     const gui::DrawText& t = e.key;
     const TextLayout& L = e.layout;
     e.quads.clear();
+    const bool bold = (t.fontStyle & kBold) != 0, italic = (t.fontStyle & kItalic) != 0;
+    // A synthetic bold draws every glyph a second time this far to the right.
+    const float boldShift = std::max(1.0f, std::round(float(L.fontSize) / 20.0f));
     std::size_t run = 0;
     engine::Color runColor;
     bool coloured = false;
     for (std::size_t li = 0; li < e.shownLines; ++li) {
         const TextLine& line = L.lines[li];
-        float shift = 0.0f;
+        float shift = 0.0f, gap = 0.0f;
         if (t.width > 0 && t.alignment == kCenter)
             shift = std::floor((float(t.width) - line.width) / 2);
         if (t.width > 0 && t.alignment == kRight) shift = float(t.width) - line.width;
+        if (t.width > 0 && t.alignment == kJustified && wraps(e.printed, L, li)) {
+            // The last glyph that draws (counted from the line's first) ends at the width.
+            std::size_t last = 0;
+            float end = 0.0f;
+            for (std::size_t gi = line.first; gi < line.first + line.count; ++gi) {
+                const PlacedGlyph& p = L.glyphs[gi];
+                if (p.glyph->width == 0) continue;
+                last = gi - line.first;
+                end = p.x + float(p.glyph->left + p.glyph->width) * p.glyph->scale;
+            }
+            if (last > 0) gap = std::max(0.0f, (float(t.width) - end) / float(last));
+        }
         const float base = std::round(L.baseline(static_cast<int>(li)));
+        const float lineTop = float(li) * (L.lineHeight + L.spacingY);
         for (std::size_t gi = line.first; gi < line.first + line.count; ++gi) {
             const PlacedGlyph& p = L.glyphs[gi];
             while (run < e.runs.size() && e.runs[run].offset <= p.offset) {
@@ -166,8 +240,8 @@ void TextDrawer::makeQuads(Entry& e) {
             }
             const Glyph& g = *p.glyph;
             if (g.width == 0 || !g.page) continue;
-            Quad& q = e.quads.emplace_back();
-            q.x0 = std::round(shift + p.x) + float(g.left) * g.scale;
+            Quad q;
+            q.x0 = std::round(shift + p.x + gap * float(gi - line.first)) + float(g.left) * g.scale;
             q.y0 = base - float(g.top) * g.scale;
             q.x1 = q.x0 + float(g.width) * g.scale;
             q.y1 = q.y0 + float(g.height) * g.scale;
@@ -179,6 +253,16 @@ void TextDrawer::makeQuads(Entry& e) {
             q.page = g.page;
             q.color = runColor;
             q.coloured = coloured;
+            if (italic) {
+                q.dxTop = (base - q.y0) * kItalicSlant;
+                q.dxBottom = (base - q.y1) * kItalicSlant;
+            }
+            emit(e.quads, q, t, lineTop, L.lineHeight);
+            if (bold) {
+                q.x0 += boldShift;
+                q.x1 += boldShift;
+                emit(e.quads, q, t, lineTop, L.lineHeight);
+            }
         }
     }
 }
@@ -209,12 +293,16 @@ void TextDrawer::write(const Entry& e, const gui::DrawItem& item, gui::DrawList&
     for (const Quad& q : e.quads) {
         gui::DrawItem& d = slot(out, at++);
         d.kind = gui::DrawKind::quad;
-        d.corners = {world(q.x0, q.y1), world(q.x0, q.y0), world(q.x1, q.y0), world(q.x1, q.y1)};
+        d.corners = {world(q.x0 + q.dxBottom, q.y1), world(q.x0 + q.dxTop, q.y0),
+                     world(q.x1 + q.dxTop, q.y0), world(q.x1 + q.dxBottom, q.y1)};
         d.uv = {engine::Vector2{q.u0, q.v0}, engine::Vector2{q.u0, q.v1},
                 engine::Vector2{q.u1, q.v1}, engine::Vector2{q.u1, q.v0}};
         if (d.texture != q.page) d.texture = q.page;
         d.color = item.color;
         if (q.coloured) d.color = {q.color.r, q.color.g, q.color.b, item.color.a * q.color.a};
+        if (q.shaded)
+            d.color = {d.color.r * q.shade.r, d.color.g * q.shade.g, d.color.b * q.shade.b,
+                       d.color.a * q.shade.a};
         d.clipMin = item.clipMin;
         d.clipMax = item.clipMax;
         d.clipped = item.clipped;

@@ -47,13 +47,17 @@ private:
         engine::Color color;
         bool coloured;
     };
-    // A glyph quad in the label's units (x right, y down from its top-left).
+    // A glyph quad in the label's units (x right, y down from its top-left); a slanted one has
+    // its top and bottom edges moved right by dxTop and dxBottom.
     struct Quad {
-        float x0, y0, x1, y1;
-        float u0, v0, u1, v1;  // v0 at y1 (the bottom)
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // v0 at y1 (the bottom)
+        float dxTop = 0, dxBottom = 0;
         std::shared_ptr<const engine::Texture> page;
         engine::Color color;  // the colour symbol's, when `coloured`
-        bool coloured;
+        bool coloured = false;
+        engine::Color shade;  // the gradient's, times the colour, when `shaded`
+        bool shaded = false;
     };
     struct Entry {
         const Font* font = nullptr;
@@ -83,6 +87,9 @@ private:
     Entry* entryFor(const gui::DrawText& t, Font& font, Entry* last);
     void build(Entry& e, Font& font);
     void makeQuads(Entry& e);
+    // `q`, or with a gradient its strips of one unit row each, onto `out`.
+    static void emit(std::vector<Quad>& out, const Quad& q, const gui::DrawText& t, float lineTop,
+                     float lineHeight);
     // The quads of `e` placed through `item` into out.items[at...], writing over what is there.
     void write(const Entry& e, const gui::DrawItem& item, gui::DrawList& out, std::size_t at);
     void place(const gui::DrawItem& item, gui::DrawList& out, std::size_t& at, std::size_t index,

@@ -2,13 +2,16 @@
 #include "platform/text/TextSystem.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/gui/Root.h"
 
 namespace text {
 
 TextSystem& TextSystem::of(engine::Engine& engine) {
     if (TextSystem* t = engine.service<TextSystem>()) return *t;
-    return engine.services().emplace<TextSystem>();
+    TextSystem& t = engine.services().emplace<TextSystem>();
+    t.fonts().setWarningSink([&engine](const std::string& line) { engine.log().warning(line); });
+    return t;
 }
 
 TextSystem::TextSystem()

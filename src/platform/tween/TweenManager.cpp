@@ -168,34 +168,12 @@ void TweenManager::flush() {
 // ---------------------------------------------------------------------------------------------
 // Per-frame driving
 
-void TweenManager::update(UpdateType type, float dt, float unscaledDt) {
-    Busy busy(*this);
-    const double scaled = double(dt) * timeScale_;
-    const double unscaled = double(unscaledDt) * timeScale_;
-    const bool safe = settings_.safeMode;
-    // Tweens created by callbacks during this pass wait for the next one.
-    const size_t n = records_.size();
-    for (uint32_t i = 0; i < n; ++i) {
-        const Record& r = records_[i];
-        if ((r.flags & (kAlive | kPlaying | kNested)) != (kAlive | kPlaying) ||
-            r.updateType != type)
-            continue;
-        if (safe && (r.flags & kHasTarget) && targetLost(i)) {
-            lose(i);
-            continue;
-        }
-        const double step = ((r.flags & kIndependent) ? unscaled : scaled) * r.timeScale;
-        if (!(step > 0)) continue;
-        if (r.kind == ValueKind::Float && advanceFloatWithinLoop(i, step)) continue;
-        if (!advanceWithinLoop(i, step)) goTo(i, r.total + step, true);
-    }
-}
+namespace {
 
-// The hottest case kept in this unit, so that it inlines into the update pass: a float tween
-// inside its current loop, no per-update callbacks, an ease by value. The arithmetic is
-// render()'s, step for step, so both paths give the same values.
-bool TweenManager::advanceFloatWithinLoop(uint32_t slot, double step) {
-    Record& r = records_[slot];
+// The hottest case, inlined into the update pass: a float tween inside its current loop, no
+// per-update callbacks, an ease by value. Gives the value to write, or false for the general
+// path. The arithmetic is render()'s, step for step, so both paths give the same values.
+[[gnu::always_inline]] inline bool floatWithinLoop(TweenRecordBase& r, double step, float& out) {
     constexpr uint32_t kNeed = kStarted | kStartFired | kStartKnown;
     constexpr uint32_t kSlow = kSequence | kOnUpdate | kOnStep;
     if ((r.flags & (kNeed | kSlow)) != kNeed || r.ease == Ease::Curve || r.duration <= 0)
@@ -211,11 +189,45 @@ bool TweenManager::advanceFloatWithinLoop(uint32_t slot, double step) {
     float from, to;
     std::memcpy(&from, r.start, sizeof from);
     std::memcpy(&to, r.end, sizeof to);
-    const float v = ValueTraits<float>::at(from, to, f);
-    if (r.set == nullptr) {
-        *static_cast<float*>(r.ctx) = v;
-        return true;
+    out = ValueTraits<float>::at(from, to, f);
+    return true;
+}
+
+}  // namespace
+
+void TweenManager::update(UpdateType type, float dt, float unscaledDt) {
+    Busy busy(*this);
+    const double scaled = double(dt) * timeScale_;
+    const double unscaled = double(unscaledDt) * timeScale_;
+    const bool safe = settings_.safeMode;
+    // Tweens created by callbacks during this pass wait for the next one. A callback may also
+    // grow the records, so nothing below keeps a reference across a call into user code.
+    const size_t n = records_.size();
+    for (uint32_t i = 0; i < n; ++i) {
+        Record& r = records_[i];
+        if ((r.flags & (kAlive | kPlaying | kNested)) != (kAlive | kPlaying) ||
+            r.updateType != type)
+            continue;
+        if (safe && (r.flags & kHasTarget) && targetLost(i)) {
+            lose(i);
+            continue;
+        }
+        const double step = ((r.flags & kIndependent) ? unscaled : scaled) * r.timeScale;
+        if (!(step > 0)) continue;
+        float v;
+        if (r.kind == ValueKind::Float && floatWithinLoop(r, step, v)) {
+            if (r.set == nullptr)
+                *static_cast<float*>(r.ctx) = v;
+            else
+                setFloat(i, v);
+            continue;
+        }
+        if (!advanceWithinLoop(i, step)) goTo(i, r.total + step, true);
     }
+}
+
+void TweenManager::setFloat(uint32_t slot, float v) {
+    const Record& r = records_[slot];
     try {
         reinterpret_cast<Setter<float>>(r.set)(r.ctx, v);
     } catch (const std::exception& e) {
@@ -223,7 +235,6 @@ bool TweenManager::advanceFloatWithinLoop(uint32_t slot, double step) {
     } catch (...) {
         fail(slot, "setter", "unknown exception");
     }
-    return true;
 }
 
 // The common case of a running tween that stays inside its current loop and has no

@@ -157,7 +157,7 @@ private:
 
     void goTo(uint32_t slot, double total, bool fire);
     bool advanceWithinLoop(uint32_t slot, double step);
-    bool advanceFloatWithinLoop(uint32_t slot, double step);
+    void setFloat(uint32_t slot, float value);
     Location locate(const Record& r, double total) const;
     void render(uint32_t slot, const Location& at);
     void guardedRender(uint32_t slot, const Location& at);

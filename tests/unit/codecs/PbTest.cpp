@@ -205,6 +205,32 @@ TEST_F(PbTest, RepeatedScalarsDecodeFromPackedAndUnpackedForms) {
               "");
 }
 
+TEST_F(PbTest, RepeatedFieldsResumeAfterOtherFields) {
+    // Repeated and map fields split by other fields keep every value in order, in a fresh
+    // table and in a given one that already holds some; absent scalars still get defaults.
+    EXPECT_EQ(
+        lua.run(
+            "local T = 'tavrin.modern.Everything'\n"
+            "local s = pb.encode(T, {items = {{label = 'a'}, {label = 'b'}}, counts = {x = 1}})"
+            " .. pb.encode(T, {f_int32 = 7, tags = {'t'}})"
+            " .. pb.encode(T, {items = {{label = 'c'}}, counts = {y = 2}, tags = {'u'}})\n"
+            "local function labels(t) local out = {}\n"
+            "  for i, v in ipairs(t.items) do out[i] = v.label end\n"
+            "  return table.concat(out, ',') end\n"
+            "local t = pb.decode(T, s)\n"
+            "assert(labels(t) == 'a,b,c', labels(t))\n"
+            "assert(t.counts.x == 1 and t.counts.y == 2 and t.f_int32 == 7)\n"
+            "assert(#t.tags == 2 and t.tags[2] == 'u' and t.f_string == '' and t.f_int64 == 0)\n"
+            "local given = {items = {{label = 'z'}}, counts = {w = 3}, f_string = 'kept'}\n"
+            "pb.decode(T, s, given)\n"
+            "assert(labels(given) == 'z,a,b,c', labels(given))\n"
+            "assert(given.counts.w == 3 and given.counts.y == 2 and given.f_string == 'kept')\n"
+            // A failed encode leaves the next one whole.
+            "assert(not pcall(pb.encode, T, {items = {{label = 'a'}, 5}}))\n"
+            "assert(pb.decode(T, pb.encode(T, t)).counts.y == 2)"),
+        "");
+}
+
 TEST_F(PbTest, Int64PresentationOptions) {
     EXPECT_EQ(
         lua.run("local s = pb.encode('tavrin.legacy.Scalars', {f_int64 = '#-9223372036854775808',"

@@ -88,6 +88,10 @@ const Golden kGolden[] = {
     {"Data", "{numbers = {2^32 + 1, 2^32 + 2, 2^32 + 3}}",
      "01 00 00 00 19 00 00 00 08 01 00 00 00 01 00 00 00 02 00 00 00 01 00 00 00 03 00 00 00 01 00 "
      "00 00"},
+    // A wide value after narrow ones widens those too (negatives sign-extended).
+    {"Data", "{numbers = {1, -2, 2^32}}",
+     "01 00 00 00 19 00 00 00 08 01 00 00 00 00 00 00 00 FE FF FF FF FF FF FF FF 00 00 00 00 01 00 "
+     "00 00"},
     // Skip tag 0 (slot 1), then bools in data: one byte per element, no size byte.
     {"Data", "{bools = {false, true, false}}", "02 00 01 00 00 00 03 00 00 00 00 01 00"},
     // Skip 2 tags (slot 3); 100000 does not fit inline: 4 bytes; -10000000000 needs 8.

@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -68,6 +70,32 @@ TEST(WorkerPool, DrainingAllWaitsForTheWorkAndKeepsTheOrderItWasSubmittedIn) {
     }
     EXPECT_EQ(expected, order);
     EXPECT_EQ(0u, pool.pending());
+}
+
+// The caller wakes one sleeping worker per burst and the woken ones pass the wake on: every
+// piece here waits until all four run at once, which only happens if all four were woken.
+TEST(WorkerPool, ABurstOfWorkWakesEveryWorker) {
+    WorkerPool pool(4);
+    for (int round = 0; round < 3; ++round) {
+        std::mutex m;
+        std::condition_variable cv;
+        int started = 0;
+        std::atomic<int> together{0};
+        for (int i = 0; i < 4; ++i)
+            pool.submit(
+                [&] {
+                    std::unique_lock lock(m);
+                    ++started;
+                    cv.notify_all();
+                    if (cv.wait_for(lock, std::chrono::seconds(5), [&] { return started == 4; }))
+                        ++together;
+                },
+                {});
+        pool.drainAllInOrder();
+        EXPECT_EQ(4, together.load()) << "round " << round;
+        // Let every worker fall asleep again before the next burst.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 TEST(WorkerPool, ThrowingWorkStillCompletes) {

@@ -113,5 +113,31 @@ TEST(TextGolden, ClippedLabelInsideAScrolledPanel) {
     rendertest::expectGolden(ui.frame(), "text_clipped_scrolled_label");
 }
 
+TEST(TextGolden, GradientBoldItalicAndJustifiedLabels) {
+    UiText ui(72, 56);
+    std::string error;
+    auto font = packedPixelFont(ui.e, error);
+    ASSERT_TRUE(font) << error;
+    ui.text.fonts().add("Pixel", font);
+    gui::Label& shaded = ui.label(*ui.rootObject, {-34, 27, 0}, "Pixel", 12, {1, 1, 1, 1});
+    shaded.setOverflow(gui::LabelOverflow::ResizeFreely);
+    shaded.setText("技能 ID");
+    shaded.applyGradient = true;
+    shaded.gradientTop = {1, 0.9f, 0.2f, 1};
+    shaded.gradientBottom = {0.9f, 0.2f, 0.1f, 1};
+    shaded.fontStyle = gui::FontStyle::Bold;
+    shaded.effect = gui::LabelEffect::Shadow;
+    gui::Label& leaning = ui.label(*ui.rootObject, {-34, 13, 0}, "Pixel", 12, {0.6f, 0.9f, 1, 1});
+    leaning.setOverflow(gui::LabelOverflow::ResizeFreely);
+    leaning.setText("ID = 3");
+    leaning.fontStyle = gui::FontStyle::Italic;
+    gui::Label& spread = ui.label(*ui.rootObject, {-34, -1, 0}, "Pixel", 12, {0.7f, 1, 0.6f, 1});
+    spread.setOverflow(gui::LabelOverflow::ResizeHeight);
+    spread.setWidth(68);
+    spread.alignment = gui::LabelAlignment::Justified;
+    spread.setText("ID 3 = 技 能 ID");
+    rendertest::expectGolden(ui.frame(), "text_styled_labels");
+}
+
 }  // namespace
 }  // namespace texttest
