@@ -339,6 +339,14 @@ std::vector<benchreport::Pair> bindingPairs(
         pairs.push_back(
             {vm + name.substr(0, cut) + (floor ? " (floor)" : ""), base + "_Hand", name});
     }
+    // The two goals, each against its floor in the same repetition: a member call of a class
+    // with variables against the bare C __index function, and the FunctionRef call (with its
+    // message handler) against the raw call.
+    if (times.count("MemberCall_Binding") && times.count("MemberCallThroughCIndex_Floor"))
+        pairs.push_back({vm + "MemberCall vs the C __index floor", "MemberCallThroughCIndex_Floor",
+                         "MemberCall_Binding", benchreport::Sense::cost, "<= 1.1x"});
+    for (auto& p : pairs)
+        if (p.ours == "FunctionRefCall_Binding") p.goal = "<= 1.15x";
     return pairs;
 }
 

@@ -1,21 +1,16 @@
 // libcurl behind the HTTP client: one multi handle polled per frame, easy handles per request.
+// The library is loaded by the first request (see CurlLibrary.h).
 #include "platform/http/HttpClient.h"
 
-#include <curl/curl.h>
+#include "platform/http/CurlLibrary.h"
 
 #include <algorithm>
 #include <map>
-#include <mutex>
 #include <stdexcept>
 
 namespace http {
 
 namespace {
-
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // Where a transfer's body goes, and how much of it may come.
 struct BodySink {
@@ -81,17 +76,19 @@ struct Client::Transfer {
     Completion done;
     bool failedToStart = false;
 
+    // Handles exist only once the library is loaded.
     ~Transfer() {
-        if (easy) curl_easy_cleanup(easy);
-        if (headers) curl_slist_free_all(headers);
+        if (easy) curl().easyCleanup(easy);
+        if (headers) curl().slistFreeAll(headers);
     }
 
-    // Sets every option of the request; throws when curl refuses one.
+    // Sets every option of the request; throws when curl refuses one or cannot be loaded.
     void configure(const Request& r, const ClientOptions& o) {
-        easy = curl_easy_init();
+        const CurlLibrary& c = curl();
+        easy = c.easyInit();
         if (!easy) throw std::runtime_error("cannot create a transfer");
-        auto set = [this](CURLoption opt, auto value) {
-            if (curl_easy_setopt(easy, opt, value) != CURLE_OK)
+        auto set = [this, &c](CURLoption opt, auto value) {
+            if (c.easySetopt(easy, opt, value) != CURLE_OK)
                 throw std::runtime_error("unsupported transfer option");
         };
         set(CURLOPT_URL, r.url.c_str());
@@ -113,11 +110,11 @@ struct Client::Transfer {
         if (r.timeoutSeconds > 0) set(CURLOPT_TIMEOUT, static_cast<long>(r.timeoutSeconds));
         if (!r.keepAlive) set(CURLOPT_FORBID_REUSE, 1L);
 
-        headers = curl_slist_append(headers,
-                                    r.keepAlive ? "Connection: keep-alive" : "Connection: close");
+        headers =
+            c.slistAppend(headers, r.keepAlive ? "Connection: keep-alive" : "Connection: close");
         if (r.disableCache) {
-            headers = curl_slist_append(headers, "Cache-Control: no-cache");
-            headers = curl_slist_append(headers, "Pragma: no-cache");
+            headers = c.slistAppend(headers, "Cache-Control: no-cache");
+            headers = c.slistAppend(headers, "Pragma: no-cache");
         }
         // Every method but GET and HEAD carries a body, empty when there are no fields, so the
         // server is told its length and never waits for one.
@@ -126,7 +123,7 @@ struct Client::Transfer {
             set(CURLOPT_POST, 1L);
             set(CURLOPT_POSTFIELDSIZE, static_cast<long>(postBody.size()));
             set(CURLOPT_POSTFIELDS, postBody.c_str());
-            headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
+            headers = c.slistAppend(headers, "Content-Type: application/x-www-form-urlencoded");
         }
         if (r.method != "GET" && r.method != "POST") set(CURLOPT_CUSTOMREQUEST, r.method.c_str());
         if (r.method == "HEAD") set(CURLOPT_NOBODY, 1L);
@@ -136,7 +133,7 @@ struct Client::Transfer {
     void finish(CURLcode code) {
         if (code == CURLE_OK) {
             response.received = true;
-            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
+            curl().easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
         } else {
             response.received = false;
             response.body.clear();
@@ -146,30 +143,33 @@ struct Client::Transfer {
             response.error = response.tooLarge ? "response body over the limit of " +
                                                      std::to_string(sink.limit) + " bytes"
                              : errorText[0] ? errorText
-                                            : curl_easy_strerror(code);
+                                            : curl().easyStrerror(code);
         }
     }
 };
 
 struct Client::Impl {
-    CURLM* multi = nullptr;
+    CURLM* multi = nullptr;  // made by the first transfer that starts
     uint64_t lastId = 0;
     std::map<uint64_t, std::unique_ptr<Transfer>> transfers;
     std::map<CURL*, uint64_t> byHandle;
+
+    CURLM* multiHandle(const ClientOptions& o) {
+        if (multi) return multi;
+        multi = curl().multiInit();
+        if (!multi) throw std::runtime_error("cannot create the HTTP client");
+        curl().multiSetopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, o.maxConnectionsPerHost);
+        return multi;
+    }
 };
 
-Client::Client(ClientOptions options) : options_(options), impl_(std::make_unique<Impl>()) {
-    globalInit();
-    impl_->multi = curl_multi_init();
-    if (!impl_->multi) throw std::runtime_error("cannot create the HTTP client");
-    curl_multi_setopt(impl_->multi, CURLMOPT_MAX_HOST_CONNECTIONS, options_.maxConnectionsPerHost);
-}
+Client::Client(ClientOptions options) : options_(options), impl_(std::make_unique<Impl>()) {}
 
 Client::~Client() {
     for (auto& [id, t] : impl_->transfers)
-        if (!t->failedToStart) curl_multi_remove_handle(impl_->multi, t->easy);
+        if (!t->failedToStart) curl().multiRemoveHandle(impl_->multi, t->easy);
     impl_->transfers.clear();
-    curl_multi_cleanup(impl_->multi);
+    if (impl_->multi) curl().multiCleanup(impl_->multi);
 }
 
 uint64_t Client::send(Request request, Completion done) {
@@ -178,7 +178,7 @@ uint64_t Client::send(Request request, Completion done) {
     t->done = std::move(done);
     try {
         t->configure(request, options_);
-        if (curl_multi_add_handle(impl_->multi, t->easy) != CURLM_OK)
+        if (curl().multiAddHandle(impl_->multiHandle(options_), t->easy) != CURLM_OK)
             throw std::runtime_error("cannot start the transfer");
         impl_->byHandle[t->easy] = t->id;
     } catch (const std::exception& e) {
@@ -195,7 +195,7 @@ bool Client::cancel(uint64_t id) {
     auto it = impl_->transfers.find(id);
     if (it == impl_->transfers.end()) return false;
     if (!it->second->failedToStart) {
-        curl_multi_remove_handle(impl_->multi, it->second->easy);
+        curl().multiRemoveHandle(impl_->multi, it->second->easy);
         impl_->byHandle.erase(it->second->easy);
     }
     impl_->transfers.erase(it);
@@ -208,22 +208,25 @@ size_t Client::pending() const {
 
 void Client::poll() {
     if (impl_->transfers.empty()) return;
-    int running = 0;
-    curl_multi_perform(impl_->multi, &running);
     std::vector<std::unique_ptr<Transfer>> finished;
-    int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(impl_->multi, &left)) {
-        if (msg->msg != CURLMSG_DONE) continue;
-        auto h = impl_->byHandle.find(msg->easy_handle);
-        if (h == impl_->byHandle.end()) continue;
-        auto it = impl_->transfers.find(h->second);
-        it->second->finish(msg->data.result);
-        curl_multi_remove_handle(impl_->multi, msg->easy_handle);
-        impl_->byHandle.erase(h);
-        finished.push_back(std::move(it->second));
-        impl_->transfers.erase(it);
+    if (CURLM* multi = impl_->multi) {  // none yet when no request has started
+        const CurlLibrary& c = curl();
+        int running = 0;
+        c.multiPerform(multi, &running);
+        int left = 0;
+        while (CURLMsg* msg = c.multiInfoRead(multi, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            auto h = impl_->byHandle.find(msg->easy_handle);
+            if (h == impl_->byHandle.end()) continue;
+            auto it = impl_->transfers.find(h->second);
+            it->second->finish(msg->data.result);
+            c.multiRemoveHandle(multi, msg->easy_handle);
+            impl_->byHandle.erase(h);
+            finished.push_back(std::move(it->second));
+            impl_->transfers.erase(it);
+        }
     }
-    // Requests that never started (a refused option) finish here too.
+    // Requests that never started (a refused option, no library) finish here too.
     for (auto it = impl_->transfers.begin(); it != impl_->transfers.end();) {
         if (it->second->failedToStart) {
             finished.push_back(std::move(it->second));
@@ -245,7 +248,7 @@ Response Client::perform(const Request& request) const {
         t.response.error = e.what();
         return std::move(t.response);
     }
-    t.finish(curl_easy_perform(t.easy));
+    t.finish(curl().easyPerform(t.easy));
     return std::move(t.response);
 }
 

@@ -82,22 +82,17 @@ int classToString(lua_State* L) {
 
 int indexMiss(lua_State* L);
 
-// __index through C, for the interpreter: variables by interned name (a C++ look-up, no Lua
-// call), then the class table. Upvalues: the class table, the ClassRuntime.
+// __index through C, for the interpreter. The class table first, as the Lua form looks: a
+// member call then costs one raw look-up; variables (by interned name, a C++ look-up) come
+// after it. Upvalues: the class table, the ClassRuntime.
 int indexDispatch(lua_State* L) {
-    auto* rt = static_cast<ClassRuntime*>(lua_touserdata(L, lua_upvalueindex(2)));
-    const char* key = lua_tolstring(L, 2, nullptr);
-    if (ClassRuntime::Var* v = rt->vars.find(key))
-        if (v->get) return v->get(L);
-    // __index gets exactly (object, key): rawget takes the key from the top.
+    lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(1));
     if (lua_type(L, -1) != LUA_TNIL) return 1;
-    // A miss: nothing allocated since the key was popped, so its text is still there.
-    lua_settop(L, 1);
-    if (key)
-        lua_pushstring(L, key);
-    else
-        lua_pushnil(L);
+    // The nil stays on top: getters and indexMiss read slots 1 and 2 and return what they push.
+    auto* rt = static_cast<ClassRuntime*>(lua_touserdata(L, lua_upvalueindex(2)));
+    if (ClassRuntime::Var* v = rt->vars.find(lua_tolstring(L, 2, nullptr)))
+        if (v->get) return v->get(L);
     return indexMiss(L);
 }
 

@@ -2,9 +2,12 @@
 // time-outs, keep-alive and cache headers, failures.
 #include "platform/http/HttpClient.h"
 
+#include "platform/http/CurlLibrary.h"
+
 #include <httplib.h>
 
 #include <arpa/inet.h>
+#include <link.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -122,6 +126,35 @@ TEST_F(HttpClientTest, CompletesOnlyFromPollOnThePollingThread) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(where, std::this_thread::get_id());
     EXPECT_EQ(c.pending(), 0u);
+}
+
+// Whether a library whose file name contains `part` is mapped into this process.
+bool mapped(const char* part) {
+    return dl_iterate_phdr(
+               [](dl_phdr_info* info, size_t, void* p) {
+                   return info->dlpi_name && std::strstr(info->dlpi_name, (const char*)p) ? 1 : 0;
+               },
+               const_cast<char*>(part)) != 0;
+}
+
+TEST_F(HttpClientTest, LibcurlIsLoadedAtTheFirstRequestNotBefore) {
+    // CTest runs every test in a process of its own; run all at once, an earlier one loaded it.
+    if (curlLoaded()) GTEST_SKIP() << "an earlier test of this process made a request";
+    EXPECT_FALSE(mapped("libcurl"));
+    Client c;
+    EXPECT_FALSE(mapped("libcurl"));  // a client that has sent nothing loads nothing
+    EXPECT_EQ(get(c, req(url("/hello"))).body, "hi");
+    EXPECT_TRUE(curlLoaded());
+    EXPECT_TRUE(mapped("libcurl"));
+}
+
+TEST(HttpCurlLoadTest, EachNameTriedIsAccountedForInTheError) {
+    // One that is not there, one that is but is not libcurl.
+    const CurlLoad none = loadCurl({"libtavrin-absent.so.9", "libz.so.1"});
+    EXPECT_FALSE(none.library);
+    EXPECT_NE(none.error.find("libtavrin-absent.so.9"), std::string::npos) << none.error;
+    EXPECT_NE(none.error.find("libz.so.1: no curl_global_init"), std::string::npos) << none.error;
+    EXPECT_EQ(loadCurl({}).error, "no library named");
 }
 
 TEST_F(HttpClientTest, ErrorStatusIsStillAResponse) {

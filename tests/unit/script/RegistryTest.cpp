@@ -190,6 +190,11 @@ TEST_F(RegistryTest, IndexFormsAgreeOnBothLookupStrategies) {
             Widget.Twice = function() return "patched" end
             assert(w:Added() == 3 and w:Twice() == "patched")
             Widget.Twice = twice
+            -- A class-table entry shadows a variable of the same name, on both forms.
+            Widget.weight = function() return "shadow" end
+            assert(w.weight() == "shadow")
+            Widget.weight = nil
+            assert(w.weight == 2)
             local g = Tavrin.Gadget.New()
             assert(g.count == nil and Tavrin.Gadget.count ~= nil)
         )");
