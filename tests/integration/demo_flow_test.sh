@@ -2,8 +2,10 @@
 # End-to-end hot update and play session on loopback, through the real programs:
 #   1. installed version + update server: downloads verified, updated script runs, the login
 #      screen logs in through the SDK's desktop side and the game server, the chat screen's
-#      drags leave the expected rows in view, the city's gestures, trigger zone, head-up texts,
-#      bloom and screenshot share work, and every screen is captured as a PNG
+#      drags leave the expected rows in view and the list centres one, a voice message goes
+#      through the voice-chat stand-in, the city's gestures, trigger zone, animations, head-up
+#      texts, bloom and screenshot share work, and every screen is captured as a PNG showing
+#      what it should
 #   2. the same client again: nothing to download
 #   3. a fresh install against a server holding a corrupted bundle: MD5 mismatch reported,
 #      nothing kept, the installed version runs
@@ -62,11 +64,15 @@ is_png() { [[ "$(head -c 8 "$1" 2>/dev/null | od -An -tx1 | tr -d ' \n')" == 895
 
 start_server "$work/pack/server"
 fresh_install a
+# What the microphone hears in run 1: the demo's voice message, spoken.
+espeak-ng -v en-us -s 120 -w "$work/voice.wav" "$(cat "$src/examples/demo/voice/message.txt")" ||
+    fail "espeak-ng could not speak the voice message"
+voice=(--microphone "$work/voice.wav" --speech-vocabulary "$src/examples/demo/voice/words.txt")
 # The screens are held until their capture frames (login, chat, then the city).
 export TAVRIN_DEMO_CAPTURE_AT=300,900,1060
 clock=(--fixed-step --frames 200000)
 [[ "$(run_client a run1.log --vendor-url "http://127.0.0.1:$vendor_port" --capture "$work/shots" \
-    --capture-at "$TAVRIN_DEMO_CAPTURE_AT")" == 0 ]] || fail "run 1 exit status"
+    --capture-at "$TAVRIN_DEMO_CAPTURE_AT" "${voice[@]}")" == 0 ]] || fail "run 1 exit status"
 unset TAVRIN_DEMO_CAPTURE_AT
 expect_line "$work/run1.log" "to download"
 expect_line "$work/run1.log" "update to version 1.0.1 complete: $changed file(s) downloaded and verified"
@@ -77,13 +83,33 @@ expect_line "$work/run1.log" "[demo] 3 messages exchanged"
 expect_line "$work/run1.log" "[demo] SDK login answered: code 0, account player"
 expect_line "$work/run1.log" "[demo] server list refreshed by a pull: 127.0.0.1:$tcp_port answers"
 expect_line "$work/run1.log" "[demo] screen login: SDK account player, 1 server(s) answering, game-server login done, captured at frame 300"
-# History of 3000 plus the 3 sent; rows are 100 pixels, the clip 500: up 1000 then down 300.
-expect_line "$work/run1.log" "[demo] chat list of 3003 messages: the drags left rows 7-11 in view"
-expect_line "$work/run1.log" "[demo] message 3 received: player: see you there"
-expect_line "$work/run1.log" "[demo] screen chat: 3003 messages, rows 7-11 in view, 3 sent and 3 received over the game socket, captured at frame 900"
 for frame in 300 900; do
     is_png "$work/shots/frame-$frame.png" || fail "no PNG of the screen at frame $frame"
 done
+# --- The chat screen and what the login and chat captures show.
+# History of 3000, the 3 sent and the voice message; rows are 100 pixels, the clip 500: up 1000
+# then down 260 ends between rows 9 and 10, and the list centres row 9 when the drag ends.
+expect_line "$work/run1.log" "[demo] message 3 received: player: see you there"
+expect_line "$work/run1.log" "[demo] voice message recorded (2 s), uploaded, played and recognised: hello world"
+expect_line "$work/run1.log" "[demo] chat list of 3004 messages: the drags left rows 7-11 in view, row 9 centred"
+grep -qE "\[demo\] chat list .*\(the drag ended [1-9][0-9]* pixels from row 9's middle, 0 after centring\)" \
+    "$work/run1.log" || fail "run1.log: the list did not centre row 9 when the drag ended"
+expect_line "$work/run1.log" "[demo] screen chat: 3004 messages, rows 7-11 in view, row 9 centred, 3 sent and 3 received over the game socket, a voice message: hello world, captured at frame 900"
+expect_line "$work/run1.log" "[demo] the newest row, 3003, shows: player: (voice) hello world"
+grep -qF "Tolvina语音播放成功" "$work/run1.log" || fail "run1.log: the voice message was not played"
+check_capture() {  # picture, checks... (tavrin-capture-check names each one that fails)
+    "$build/tests/integration/tavrin-capture-check" "$@" || fail "$(basename "$1") does not show what it should"
+}
+# Login: the title; the first server row painted as answering (0.2, 0.7, 0.3), the second as
+# it was (one game server); the account bar painted for the SDK account (0.2, 0.5, 0.8).
+check_capture "$work/shots/frame-300.png" 770,70=e6991a~1 770,170=33b34d~1 770,300=595966~1 \
+    770,495=3380cc~1 100,100=000000
+# Chat: the list's clip (600x500 in the middle) as the golden shows it: rows 7-11 with their
+# texts, row 9 centred at full size and the others smaller with their distance, so row 9 reaches
+# further left than row 7. Real time leaves the resting place a few last bits apart between
+# runs, which moves some edge pixels by a level or two, no more.
+check_capture "$work/shots/frame-900.png" "340,110,600,500=$src/tests/integration/golden/chat-list.png~2" \
+    352,360=404d73 352,160=000000
 expect_line "$work/run1.log" "[demo] welcome text: Welcome to the Tavrin demo (updated content)."
 expect_line "$work/run1.log" "[demo] loaded UI/LoginPanel.prefab asynchronously with its dependency"
 

@@ -1,7 +1,9 @@
--- The chat screen: a recycling list over a long history, scrolled by scripted drags, with
--- messages sent and received over the game socket.
+-- The chat screen: a recycling list over a long history, scrolled by scripted drags and
+-- centring the row nearest its middle when a drag ends, with messages sent and received over
+-- the game socket and a voice message through the voice-chat bridge.
 local Touch = require("App.Screens.Touch")
 local Capture = require("App.Screens.Capture")
+local VoiceMessage = require("App.Screens.VoiceMessage")
 local Protocol = require("App.Net.Protocol")
 local ResMgr, GameMgr = Tavrin.ResMgr, Tavrin.GameMgr
 
@@ -9,6 +11,8 @@ local ChatScreen = {}
 
 local HISTORY = 3000
 local SENT = { "hello from the demo", "anyone in the city?", "see you there" }
+-- Rows this far from the middle of the list (in pixels) are drawn at 90% of their size.
+local SCALE_DISTANCE, SCALE_DROP = 200, 0.1
 
 local function log(fmt, ...)
     GameMgr.Log("[demo] " .. string.format(fmt, ...))
@@ -19,7 +23,7 @@ local function open()
     screen.transform:SetParent(Engine.Find("UI Root").transform, false)
     screen.transform.localPosition = Vector3.New(0, 200, 0) -- the list centred on the screen
     local list = screen.transform:Find("List").sceneObject
-    return screen, list:GetComponent(UIWrapList), list.transform:Find("Items")
+    return screen, list, list:GetComponent(UIWrapList), list.transform:Find("Items")
 end
 
 -- Sends each line and waits for the server's notice of it; returns how many came back.
@@ -60,19 +64,63 @@ local function rowsInView(wrap, items)
     return first or -1, last or -1
 end
 
-function ChatScreen.Run(link, account)
-    local messages = {}
-    for i = 1, HISTORY do
-        messages[i] = { from = "city", text = "history message " .. i, mine = false }
-    end
-    local screen, wrap, items = open()
-    wrap.onUpdateWrapItem = UIWrapList.OnUpdateWrapItem(function(item, row)
+local function fill(messages)
+    return function(item, row)
         local msg = messages[row + 1]
         if not msg then return end
         local shade = (row % 2 == 0) and 0.05 or 0
         item:GetComponent(UI.Sprite).color = msg.mine and Color.New(0.2, 0.55 + shade, 0.3, 1)
             or Color.New(0.25 + shade, 0.3, 0.45, 1)
+        item.transform:Find("Text").sceneObject:GetComponent(UI.Label).text = msg.from .. ": " .. msg.text
+    end
+end
+
+-- Centre focus: rows shrink with their distance from the middle, the nearest one is named.
+local function focus(wrap)
+    local s = Engine.Find("UI Root").transform.localScale.y * SCALE_DISTANCE
+    wrap.centerScaleFactor = SCALE_DROP / (s * s)
+    wrap.isCenterScaleMode = 0
+    wrap.onCenterScaleUpdate = UIWrapList.OnCenterScaleUpdate(function(item, range)
+        local k = math.max(range, 0.8)
+        item.transform.localScale = Vector3.New(k, k, 1)
     end)
+end
+
+-- Waits until the list has stopped moving (the spring that centres a row snaps at its end),
+-- then has the sizes worked out once more where the rows came to rest.
+local function settle(list, wrap)
+    local still, last = 0, nil
+    Touch.waitUntil(function()
+        local y = list.transform.localPosition.y
+        still = (y == last) and still + 1 or 0
+        last = y
+        return still >= 3
+    end, 5)
+    wrap:CheckCenterScale(true)
+end
+
+-- The row nearest the middle of the list and how far (in pixels) its middle is from it.
+local function nearestRow(wrap)
+    local middle = wrap:GetPanelWorldCenter()
+    local item = wrap:FindClosestItem(middle)
+    if not item then return -1, 0 end
+    local off = wrap:WorldToScreenPoint(item.transform.position).y - wrap:WorldToScreenPoint(middle).y
+    return wrap:GetIndexByItemName(item.name), math.floor(math.abs(off) + 0.5)
+end
+
+local function history()
+    local messages = {}
+    for i = 1, HISTORY do
+        messages[i] = { from = "city", text = "history message " .. (i - 1), mine = false }
+    end
+    return messages
+end
+
+function ChatScreen.Run(link, account)
+    local messages = history()
+    local screen, list, wrap, items = open()
+    wrap.onUpdateWrapItem = UIWrapList.OnUpdateWrapItem(fill(messages))
+    local voiceChat = VoiceMessage.Begin(account)
     Touch.frames(1)
     local sent, received = 0, 0
     if link then
@@ -82,21 +130,38 @@ function ChatScreen.Run(link, account)
     else
         log("playing offline: no chat over the game socket")
     end
+    local voice, outcome = VoiceMessage.Send(voiceChat)
+    log("%s", outcome)
+    if voice then
+        messages[#messages + 1] = { from = account, text = "(voice) " .. voice.text, mine = true }
+    end
+    focus(wrap)
     wrap:Initialize(#messages)
     wrap:RefreshWrapListToTop()
     Touch.frames(3)
-    -- Up by 1000 pixels, back down by 300: rows 0-6 leave the top.
+    -- Up by 1000 pixels, back down by 260: rows 0-6 leave the top and the drag ends 40 pixels
+    -- past row 9, which the list then centres.
     Touch.down(640, 360)
     Touch.drag(20, 50)
     Touch.up()
     Touch.down(640, 360)
-    Touch.drag(-20, 15)
+    Touch.drag(-20, 13)
+    local row, off = nearestRow(wrap)
     Touch.up()
-    Touch.frames(5)
+    settle(list, wrap)
     local first, last = rowsInView(wrap, items)
-    log("chat list of %d messages: the drags left rows %d-%d in view", #messages, first, last)
-    log("screen chat: %d messages, rows %d-%d in view, %d sent and %d received over the game socket, %s",
-        #messages, first, last, sent, received, Capture.hold(2))
+    local centred, left = wrap.nowCenterScaleItemIndex, select(2, nearestRow(wrap))
+    log("chat list of %d messages: the drags left rows %d-%d in view, row %d centred (the drag ended %d "
+        .. "pixels from row %d's middle, %d after centring)", #messages, first, last, centred, off, row, left)
+    log("screen chat: %d messages, rows %d-%d in view, row %d centred, %d sent and %d received over the "
+        .. "game socket, %s, %s", #messages, first, last, centred, sent, received,
+        voice and ("a voice message: " .. voice.text) or "no voice message", Capture.hold(2))
+    -- The newest message, as its row shows it once the list is at its end.
+    wrap:RefreshWrapListToBottom()
+    Touch.frames(3)
+    local newest = wrap:GetItemByIndex(#messages - 1)
+    log("the newest row, %d, shows: %s", #messages - 1,
+        newest and newest.transform:Find("Text").sceneObject:GetComponent(UI.Label).text or "nothing")
     Engine.DestroyImmediate(screen)
 end
 
