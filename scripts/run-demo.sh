@@ -16,6 +16,8 @@ rm -rf "$work/client"
 mkdir -p "$work/client"
 cp -R "$work/pack/installed" "$work/client/data"
 
+# A ports file left by an earlier run would name that run's ports.
+rm -f "$work/ports"
 "$server" --update-dir "$work/pack/server" --port-file "$work/ports" --quiet > "$work/server.log" 2>&1 &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null || true' EXIT
@@ -26,7 +28,7 @@ vendor_port="$(sed -n 's/^vendor=//p' "$work/ports")"
 
 # The frames each screen is held for and captured at, in the order the screens come.
 screens=(login chat city)
-capture_at="300,900,1060"
+capture_at="300,900,1000"
 
 # Exact game time, frames unpaced: the screens' scripted input counts frames and their waits on
 # the network keep the wall clock, so the held frames pass at once and the pictures are the

@@ -47,8 +47,9 @@ fresh_install() {  # name
     mkdir -p "$work/$1"
     cp -R "$work/pack/installed" "$work/$1/data"
 }
-# Runs 1 and 2 play every screen in exact game time, unpaced (as scripts/demo.sh does): the
-# frames the screens are held for pass at once. The others keep the real-time clock.
+# Runs 2 and 3 play every screen in exact game time, unpaced (as scripts/demo.sh does): frames
+# pass at once. Run 1 records its voice message from the microphone in real time, so it keeps
+# the real-time clock, as the others do.
 clock=(--realtime --seconds 60)
 run_client() {  # install name, log name, client options...; prints the exit status
     local status=0 install="$1" log="$2"
@@ -69,8 +70,7 @@ espeak-ng -v en-us -s 120 -w "$work/voice.wav" "$(cat "$src/examples/demo/voice/
     fail "espeak-ng could not speak the voice message"
 voice=(--microphone "$work/voice.wav" --speech-vocabulary "$src/examples/demo/voice/words.txt")
 # The screens are held until their capture frames (login, chat, then the city).
-export TAVRIN_DEMO_CAPTURE_AT=300,900,1060
-clock=(--fixed-step --frames 200000)
+export TAVRIN_DEMO_CAPTURE_AT=300,900,1000
 [[ "$(run_client a run1.log --vendor-url "http://127.0.0.1:$vendor_port" --capture "$work/shots" \
     --capture-at "$TAVRIN_DEMO_CAPTURE_AT" "${voice[@]}")" == 0 ]] || fail "run 1 exit status"
 unset TAVRIN_DEMO_CAPTURE_AT
@@ -113,12 +113,14 @@ check_capture "$work/shots/frame-900.png" "340,110,600,500=$src/tests/integratio
 expect_line "$work/run1.log" "[demo] welcome text: Welcome to the Tavrin demo (updated content)."
 expect_line "$work/run1.log" "[demo] loaded UI/LoginPanel.prefab asynchronously with its dependency"
 
-# --- the city screen (run 1) ---
-expect_line "$work/run1.log" "[demo] city camera: 12 drag and 8 pinch events moved it from (-4.0, 9.0, -9.5) to (-1.0, 7.2, -8.5), pitch 42.9 -> 39.0 degrees"
+# --- the city screen (run 1, in real time: the walk, the flight and the animations take as
+# many frames as the frame times give; run 2 below checks them in exact game time) ---
+expect_line "$work/run1.log" "[demo] city camera: 10 drag and 6 pinch events moved it from (-4.0, 9.0, -9.5) to (-1.0, 7.2, -8.5), pitch 42.9 -> 39.0 degrees"
 expect_line "$work/run1.log" "[demo] trigger zone GateZone: Wolf entered"
-expect_line "$work/run1.log" "[demo] wolf animations: mv_tar21 while walking (its head bone bobbed 0.14), atk01 for the cast (its weapon bone moved 0.81, the weapon attach point stayed 0.000 from it)"
-expect_line "$work/run1.log" "[demo] fireball: 27 steps along its curve, up to height 2.7, hit Bear"
-expect_line "$work/run1.log" "[demo] screen city: camera dragged 12 and pinched 8 times, Wolf entered the trigger zone, head-up names Wolf and Bear on screen, 3 damage numbers up, fireball flew 27 steps, screenshot share code 1, captured at frame 1060"
+grep -qE '\[demo\] wolf animations: mv_tar21 while walking .*, atk01 for the cast \(.*the weapon attach point stayed 0\.000 from it\)' \
+    "$work/run1.log" || fail "run1.log: the wolf's animations or attach points"
+grep -qE '\[demo\] screen city: camera dragged 10 and pinched 6 times, Wolf entered the trigger zone, head-up names Wolf and Bear on screen, [1-3] damage numbers up, fireball flew [0-9]+ steps, screenshot share code 1, captured at frame 1000$' \
+    "$work/run1.log" || fail "run1.log: the city screen's line"
 # The desktop share side posted the screenshot (its size) to the vendor services' share log.
 shares="$(python3 -c 'import sys, urllib.request; print(urllib.request.urlopen(sys.argv[1]).read().decode())' \
     "http://127.0.0.1:$vendor_port/vendor/share")"
@@ -126,13 +128,19 @@ python3 -c 'import json, sys
 s = json.loads(sys.argv[1])
 ok = len(s) == 1 and s[0]["platform"] == "22" and int(s[0]["imageSize"]) > 1000 and s[0]["result"] == "1"
 sys.exit(0 if ok else 1)' "$shares" || fail "share log: $shares"
-is_png "$work/shots/frame-1060.png" || fail "no PNG of the city at frame 1060"
-python3 "$src/tests/integration/city_capture_check.py" "$work/shots/frame-1060.png" ||
+is_png "$work/shots/frame-1000.png" || fail "no PNG of the city at frame 1000"
+python3 "$src/tests/integration/city_capture_check.py" "$work/shots/frame-1000.png" ||
     fail "the city capture lacks its bloom or head-up texts"
-# --- end of the city screen ---
+# --- end of the city screen (run 1) ---
 
+clock=(--fixed-step --frames 200000)
 [[ "$(run_client a run2.log --vendor-url "http://127.0.0.1:$vendor_port")" == 0 ]] || fail "run 2 exit status"
 clock=(--realtime --seconds 60)
+# --- the city screen in exact game time (run 2, no captures: the last numbers follow at once) ---
+expect_line "$work/run2.log" "[demo] wolf animations: mv_tar21 while walking (its head bone bobbed 0.14), atk01 for the cast (its weapon bone moved 0.81, the weapon attach point stayed 0.000 from it)"
+expect_line "$work/run2.log" "[demo] fireball: 18 steps along its curve, up to height 2.7, hit Bear"
+expect_line "$work/run2.log" "[demo] screen city: camera dragged 10 and pinched 6 times, Wolf entered the trigger zone, head-up names Wolf and Bear on screen, 3 damage numbers up, fireball flew 18 steps, screenshot share code 1, not captured"
+# --- end of the city screen ---
 expect_line "$work/run2.log" "0 to download"
 expect_line "$work/run2.log" "nothing to download: already at version 1.0.1"
 reject_line "$work/run2.log" "[demo] downloading"
@@ -145,7 +153,9 @@ victim="$(ls "$work/bad-server/data" | head -1)"
 printf 'corrupted' >> "$work/bad-server/data/$victim"
 start_server "$work/bad-server"
 fresh_install b
+clock=(--fixed-step --frames 200000)
 [[ "$(run_client b run3.log)" == 0 ]] || fail "run 3 exit status"
+clock=(--realtime --seconds 60)
 expect_line "$work/run3.log" "download of $victim failed: md5_verify_fail (code -2)"
 expect_line "$work/run3.log" "update not applied"
 expect_line "$work/run3.log" "[demo] main script v1 (installed) running"
@@ -159,6 +169,7 @@ stop_server
 fresh_install c
 [[ "$(run_client c run4.log)" == 0 ]] || fail "run 4 exit status"
 expect_line "$work/run4.log" "update server unreachable"
+expect_line "$work/run4.log" "[demo] not logged in to the game server: no city"
 expect_line "$work/run4.log" "[demo] main script v1 (installed) running"
 
 # The development loop: a script server holding an edited script wins over the bundles.

@@ -67,7 +67,12 @@ function Session.Run()
         local link, account = LoginScreen.Run(host, tonumber(port))
         ChatScreen.Run(link, account or "demo-player")
         if link then link:close() end
-        CityScreen.Run(account)
+        -- The city is where a logged-in player goes; without the game server there is none.
+        if link then
+            CityScreen.Run(account)
+        else
+            log("not logged in to the game server: no city")
+        end
         loadResources()
     end)
 end

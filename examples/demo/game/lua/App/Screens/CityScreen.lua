@@ -282,8 +282,8 @@ function CityScreen.Run(account)
 
     -- The camera: a drag to the left and towards the player, then a pinch outwards.
     local startPos, startPitch = camera.transform.position, camera.transform.eulerAngles.x
-    drag(900, 420, -25, -8, 12)
-    pinch(640, 360, 200, 15, 8)
+    drag(900, 420, -30, -9.6, 10)
+    pinch(640, 360, 200, 20, 6)
     local cam = camera.transform.position
     local pitch = camera.transform.eulerAngles.x
     local at = focus(camera)
@@ -293,8 +293,8 @@ function CityScreen.Run(account)
 
     -- The wolf walks onto the gate; the zone reports it.
     local wolf = creatures[1]
-    local walked, bob = walk(wolf, Vector3.New(3, 0, -0.5), 4, function() return #entered > 0 end)
-    frames(3)
+    local walked, bob = walk(wolf, Vector3.New(3, 0, -0.5), 6, function() return #entered > 0 end)
+    frames(1)
     wolf.object.transform:LookAt(creatures[2].object.transform.position)
     -- The attack raises the weapon bone; the weapon's attach point (the blade) goes with it. The
     -- attach points follow late in the frame, after this routine has run: each frame the blade
@@ -317,7 +317,7 @@ function CityScreen.Run(account)
     -- Its fireball flies to the bear; each hit shows a damage number over the bear's head.
     local ball = root.transform:Find("Fireball").sceneObject
     local steps, highest = flyFireball(ball, wolf.meta.skeletonWeaponR, creatures[2].meta.skeletonHead,
-        0.9)
+        0.6)
     wolf.animator:SetInteger("aniState", IDLE)
     damage:Add("-128", "burn", false, 3)
     log("fireball: %d steps along its curve, up to height %.1f, hit %s", steps, highest, creatures[2].name)
@@ -325,12 +325,13 @@ function CityScreen.Run(account)
     -- The last numbers and the screenshot come just before the capture, so both show them.
     local captureFrame = Capture.frameOf(3)
     if captureFrame then
-        while Clock.frameCount < captureFrame - 40 do Yield() end
+        while Clock.frameCount < captureFrame - 20 do Yield() end
     end
-    damage:Add("-64", "critical", false, 3)
-    frames(6)
-    damage:Add("+30", "heal", true, 3)
-    frames(4)
+    -- Long enough to outlast the frames to the capture even when they come slowly.
+    damage:Add("-64", "critical", false, 6)
+    frames(3)
+    damage:Add("+30", "heal", true, 6)
+    frames(2)
     local shared = "skipped (no SDK account)"
     if account then
         local code = shareScreenshot(root)
