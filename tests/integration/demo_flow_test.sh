@@ -101,13 +101,16 @@ check_capture() {  # picture, checks... (tavrin-capture-check names each one tha
     "$build/tests/integration/tavrin-capture-check" "$@" || fail "$(basename "$1") does not show what it should"
 }
 # Login: the title; the first server row painted as answering (0.2, 0.7, 0.3), the second as
-# it was (one game server); the account bar painted for the SDK account (0.2, 0.5, 0.8).
+# it was (one game server); the account bar painted for the SDK account (0.2, 0.5, 0.8); the
+# Log in button.
 check_capture "$work/shots/frame-300.png" 770,70=e6991a~1 770,170=33b34d~1 770,300=595966~1 \
-    770,495=3380cc~1 100,100=000000
+    770,495=3380cc~1 550,595=d97326~1 100,100=000000
 # Chat: the list's clip (600x500 in the middle) as the golden shows it: rows 7-11 with their
 # texts, row 9 centred at full size and the others smaller with their distance, so row 9 reaches
 # further left than row 7. Real time leaves the resting place a few last bits apart between
-# runs, which moves some edge pixels by a level or two, no more.
+# runs, which moves some edge pixels by a level or two, no more. After a deliberate change of
+# the chat screen, look at a capture and cut the new golden from it:
+#   tavrin-capture-check --cut frame-900.png 340,110,600,500 tests/integration/golden/chat-list.png
 check_capture "$work/shots/frame-900.png" "340,110,600,500=$src/tests/integration/golden/chat-list.png~2" \
     352,360=404d73 352,160=000000
 expect_line "$work/run1.log" "[demo] welcome text: Welcome to the Tavrin demo (updated content)."

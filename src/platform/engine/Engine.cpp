@@ -69,9 +69,10 @@ void Engine::dispatch(Hook hook, Fn&& call) {
     const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = list[i];
-        // Components sit wherever the allocator put them; fetch a few ahead so the loop is
-        // not bound by cache misses: the line with the vtable pointer and the flags, and the
-        // first line of the derived type's own fields, which its hook most likely touches.
+        // Components sit wherever the allocator put them; fetch ahead so the loop is not bound
+        // by cache misses: the line with the vtable pointer and the flags, and the first line
+        // of the derived type's own fields, which its hook most likely touches. Far enough
+        // ahead to cover a miss to main memory when there are many components.
         if (i + kPrefetchAhead < n) {
             const char* ahead = reinterpret_cast<const char*>(list[i + kPrefetchAhead]);
             __builtin_prefetch(ahead);

@@ -13,6 +13,7 @@ local HISTORY = 3000
 local SENT = { "hello from the demo", "anyone in the city?", "see you there" }
 -- Rows this far from the middle of the list (in pixels) are drawn at 90% of their size.
 local SCALE_DISTANCE, SCALE_DROP = 200, 0.1
+local CENTRING_SPRING = 24
 
 local function log(fmt, ...)
     GameMgr.Log("[demo] " .. string.format(fmt, ...))
@@ -120,7 +121,11 @@ function ChatScreen.Run(link, account)
     local messages = history()
     local screen, list, wrap, items = open()
     wrap.onUpdateWrapItem = UIWrapList.OnUpdateWrapItem(fill(messages))
-    local voiceChat = VoiceMessage.Begin(account)
+    -- The voice message is recorded while the list is scrolled; it joins the list when done.
+    local voice, outcome
+    StartCoroutine(function()
+        voice, outcome = VoiceMessage.Send(VoiceMessage.Begin(account))
+    end)
     Touch.frames(1)
     local sent, received = 0, 0
     if link then
@@ -130,15 +135,14 @@ function ChatScreen.Run(link, account)
     else
         log("playing offline: no chat over the game socket")
     end
-    local voice, outcome = VoiceMessage.Send(voiceChat)
-    log("%s", outcome)
-    if voice then
-        messages[#messages + 1] = { from = account, text = "(voice) " .. voice.text, mine = true }
-    end
     focus(wrap)
     wrap:Initialize(#messages)
     wrap:RefreshWrapListToTop()
     Touch.frames(3)
+    -- The list gave its items the centring component with its first pass; a stiffer spring
+    -- than the toolkit's default centres a row within about a third of a second.
+    local centring = items.sceneObject:GetComponent(UI.CenterOnChild)
+    if centring then centring.springStrength = CENTRING_SPRING end
     -- Up by 1000 pixels, back down by 260: rows 0-6 leave the top and the drag ends 40 pixels
     -- past row 9, which the list then centres.
     Touch.down(640, 360)
@@ -149,6 +153,12 @@ function ChatScreen.Run(link, account)
     local row, off = nearestRow(wrap)
     Touch.up()
     settle(list, wrap)
+    Touch.waitUntil(function() return outcome ~= nil end, 40)
+    log("%s", outcome or "voice message still under way")
+    if voice then
+        messages[#messages + 1] = { from = account, text = "(voice) " .. voice.text, mine = true }
+        wrap.totalRealCnt = #messages
+    end
     local first, last = rowsInView(wrap, items)
     local centred, left = wrap.nowCenterScaleItemIndex, select(2, nearestRow(wrap))
     log("chat list of %d messages: the drags left rows %d-%d in view, row %d centred (the drag ended %d "
