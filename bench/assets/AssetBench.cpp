@@ -289,10 +289,13 @@ void BM_AsyncLoad200SmallBundlesMainThread(benchmark::State& state) {
     state.counters["frames_last_run"] = double(frames);
 }
 BENCHMARK(BM_SyncLoad200SmallBundles)->UseManualTime()->Unit(benchmark::kMillisecond);
+// A fixed count: the measured (main-thread) time is a small part of each iteration's wall
+// time, so reaching the minimum time would take many seconds per repetition.
 BENCHMARK(BM_AsyncLoad200SmallBundlesMainThread)
     ->ArgName("real_time")
     ->Arg(0)
     ->Arg(1)
+    ->Iterations(100)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

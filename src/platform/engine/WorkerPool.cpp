@@ -48,7 +48,7 @@ void WorkerPool::post(Task done) {
     ++inFlight_;
     const std::uint64_t order = tInWork ? tCurrentOrder : nextOrder_++;
     std::lock_guard lock(doneMutex_);
-    completions_.push_back({order, std::move(done)});
+    completions_.push_back({order, queued_++, std::move(done)});
 }
 
 std::size_t WorkerPool::runCompletions(std::vector<Completion>& ready) {
@@ -79,9 +79,11 @@ std::size_t WorkerPool::drainAllInOrder() {
         ready.swap(completions_);
     }
     inFlight_ -= ready.size();
-    // Stable: a piece's progress reports were queued before its completion.
-    std::stable_sort(ready.begin(), ready.end(),
-                     [](const Completion& a, const Completion& b) { return a.order < b.order; });
+    // Ties keep the order they were queued in: a piece's progress reports before its
+    // completion. (In place: a stable sort would take a buffer as large as the batch.)
+    std::sort(ready.begin(), ready.end(), [](const Completion& a, const Completion& b) {
+        return a.order != b.order ? a.order < b.order : a.queued < b.queued;
+    });
     return runCompletions(ready);
 }
 
@@ -135,7 +137,7 @@ void WorkerPool::run() {
         }
         {
             std::lock_guard lock(doneMutex_);
-            completions_.push_back({job.order, std::move(job.done)});
+            completions_.push_back({job.order, queued_++, std::move(job.done)});
         }
         finishedOne = true;
     }

@@ -54,7 +54,8 @@ private:
         Task done;
     };
     struct Completion {
-        std::uint64_t order;  // that of the work it belongs to
+        std::uint64_t order;   // that of the work it belongs to
+        std::uint64_t queued;  // when it was queued, among all completions
         Task done;
     };
     void run();
@@ -72,6 +73,7 @@ private:
     bool stopping_ = false;
     mutable std::mutex doneMutex_;
     std::vector<Completion> completions_;
+    std::uint64_t queued_ = 0;  // completions queued so far (behind doneMutex_)
     std::atomic<std::uint64_t> nextOrder_{0};
     std::atomic<std::size_t> inFlight_{0};
     std::vector<std::thread> threads_;
