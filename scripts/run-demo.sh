@@ -28,7 +28,7 @@ vendor_port="$(sed -n 's/^vendor=//p' "$work/ports")"
 
 # The frames each screen is held for and captured at, in the order the screens come.
 screens=(login chat city)
-capture_at="300,900,1000"
+capture_at="300,900,1010"
 
 # Exact game time, frames unpaced: the screens' scripted input counts frames and their waits on
 # the network keep the wall clock, so the held frames pass at once and the pictures are the

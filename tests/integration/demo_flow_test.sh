@@ -70,7 +70,7 @@ espeak-ng -v en-us -s 120 -w "$work/voice.wav" "$(cat "$src/examples/demo/voice/
     fail "espeak-ng could not speak the voice message"
 voice=(--microphone "$work/voice.wav" --speech-vocabulary "$src/examples/demo/voice/words.txt")
 # The screens are held until their capture frames (login, chat, then the city).
-export TAVRIN_DEMO_CAPTURE_AT=300,900,1000
+export TAVRIN_DEMO_CAPTURE_AT=300,900,1010
 [[ "$(run_client a run1.log --vendor-url "http://127.0.0.1:$vendor_port" --capture "$work/shots" \
     --capture-at "$TAVRIN_DEMO_CAPTURE_AT" "${voice[@]}")" == 0 ]] || fail "run 1 exit status"
 unset TAVRIN_DEMO_CAPTURE_AT
@@ -122,7 +122,7 @@ expect_line "$work/run1.log" "[demo] city camera: 10 drag and 6 pinch events mov
 expect_line "$work/run1.log" "[demo] trigger zone GateZone: Wolf entered"
 grep -qE '\[demo\] wolf animations: mv_tar21 while walking .*, atk01 for the cast \(.*the weapon attach point stayed 0\.000 from it\)' \
     "$work/run1.log" || fail "run1.log: the wolf's animations or attach points"
-grep -qE '\[demo\] screen city: camera dragged 10 and pinched 6 times, Wolf entered the trigger zone, head-up names Wolf and Bear on screen, [1-3] damage numbers up, fireball flew [0-9]+ steps, screenshot share code 1, captured at frame 1000$' \
+grep -qE '\[demo\] screen city: camera dragged 10 and pinched 6 times, Wolf entered the trigger zone, head-up names Wolf and Bear on screen, [1-3] damage numbers up, fireball flew [0-9]+ steps, screenshot share code 1, captured at frame 1010$' \
     "$work/run1.log" || fail "run1.log: the city screen's line"
 # The desktop share side posted the screenshot (its size) to the vendor services' share log.
 shares="$(python3 -c 'import sys, urllib.request; print(urllib.request.urlopen(sys.argv[1]).read().decode())' \
@@ -131,8 +131,8 @@ python3 -c 'import json, sys
 s = json.loads(sys.argv[1])
 ok = len(s) == 1 and s[0]["platform"] == "22" and int(s[0]["imageSize"]) > 1000 and s[0]["result"] == "1"
 sys.exit(0 if ok else 1)' "$shares" || fail "share log: $shares"
-is_png "$work/shots/frame-1000.png" || fail "no PNG of the city at frame 1000"
-python3 "$src/tests/integration/city_capture_check.py" "$work/shots/frame-1000.png" ||
+is_png "$work/shots/frame-1010.png" || fail "no PNG of the city at frame 1010"
+python3 "$src/tests/integration/city_capture_check.py" "$work/shots/frame-1010.png" ||
     fail "the city capture lacks its bloom or head-up texts"
 # --- end of the city screen (run 1) ---
 

@@ -325,7 +325,7 @@ function CityScreen.Run(account)
     -- The last numbers and the screenshot come just before the capture, so both show them.
     local captureFrame = Capture.frameOf(3)
     if captureFrame then
-        while Clock.frameCount < captureFrame - 20 do Yield() end
+        while Clock.frameCount < captureFrame - 25 do Yield() end
     end
     -- Long enough to outlast the frames to the capture even when they come slowly.
     damage:Add("-64", "critical", false, 6)
