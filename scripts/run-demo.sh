@@ -26,6 +26,13 @@ http_port="$(sed -n 's/^http=//p' "$work/ports")"
 tcp_port="$(sed -n 's/^tcp=//p' "$work/ports")"
 vendor_port="$(sed -n 's/^vendor=//p' "$work/ports")"
 
+# What the microphone hears: the chat screen's voice message, spoken (without espeak-ng the chat
+# screen goes on without one).
+voice=()
+if espeak-ng -v en-us -s 120 -w "$work/voice.wav" "$(cat "$root/examples/demo/voice/message.txt")" 2>/dev/null; then
+    voice=(--microphone "$work/voice.wav" --speech-vocabulary "$root/examples/demo/voice/words.txt")
+fi
+
 # The frames each screen is held for and captured at, in the order the screens come.
 screens=(login chat city)
 capture_at="300,900,1010"
@@ -45,7 +52,7 @@ run_client() {  # log, capture directory
         "$client" --data-dir "$work/client/data" --persistent-dir "$work/client/persistent" \
                   --cache-dir "$work/client/cache" $clock --quiet --log-file "$log" \
                   --fail-on-script-error --vendor-url "http://127.0.0.1:$vendor_port" --capture "$shots" \
-                  --capture-at "$capture_at" || status=$?
+                  --capture-at "$capture_at" "${voice[@]}" || status=$?
     # frame-N.png becomes the name of the screen shown at frame N.
     local i=0 frame
     for frame in ${capture_at//,/ }; do

@@ -106,6 +106,9 @@ void installDesktopSides(engine::Engine& e, const ClientConfig& config) {
     options.vendorUrl = config.vendorUrl;
     options.device.diskPath = config.persistentDir;
     options.voice.microphoneWav = config.microphoneWav;
+    // Unpaced fixed-step frames outrun the wall clock: the microphone gives its whole file at
+    // once, so the recording does not depend on how fast the frames happened to pass.
+    if (config.fixedStep && !config.paced) options.voice.microphonePace = 0.0;
     options.voice.speech.vocabularyFile = config.speechVocabulary;
     options.audioDevice = config.window;  // headless runs never open the audio device
     natives::installDesktopNatives(e, std::move(options));

@@ -47,9 +47,8 @@ fresh_install() {  # name
     mkdir -p "$work/$1"
     cp -R "$work/pack/installed" "$work/$1/data"
 }
-# Runs 2 and 3 play every screen in exact game time, unpaced (as scripts/demo.sh does): frames
-# pass at once. Run 1 records its voice message from the microphone in real time, so it keeps
-# the real-time clock, as the others do.
+# Runs 1-3 play every screen in exact game time, unpaced (as scripts/demo.sh does): frames pass
+# at once and the microphone gives run 1 its whole file at once. Run 4 keeps the real-time clock.
 clock=(--realtime --seconds 60)
 run_client() {  # install name, log name, client options...; prints the exit status
     local status=0 install="$1" log="$2"
@@ -71,8 +70,10 @@ espeak-ng -v en-us -s 120 -w "$work/voice.wav" "$(cat "$src/examples/demo/voice/
 voice=(--microphone "$work/voice.wav" --speech-vocabulary "$src/examples/demo/voice/words.txt")
 # The screens are held until their capture frames (login, chat, then the city).
 export TAVRIN_DEMO_CAPTURE_AT=300,900,1010
+clock=(--fixed-step --frames 200000)
 [[ "$(run_client a run1.log --vendor-url "http://127.0.0.1:$vendor_port" --capture "$work/shots" \
     --capture-at "$TAVRIN_DEMO_CAPTURE_AT" "${voice[@]}")" == 0 ]] || fail "run 1 exit status"
+clock=(--realtime --seconds 60)
 unset TAVRIN_DEMO_CAPTURE_AT
 expect_line "$work/run1.log" "to download"
 expect_line "$work/run1.log" "update to version 1.0.1 complete: $changed file(s) downloaded and verified"

@@ -2,6 +2,7 @@
 # The script API reference from tavrin-client --dump-api, through the installed programs:
 #   1. cmake --install puts the programs and the start-up scripts under a prefix; the installed
 #      tavrin-pack finds its start-up scripts there and the installed client dumps the API
+#      and docs/script-api.md is exactly what it writes
 #   2. luacheck with the generated .luacheckrc finds nothing in the demo game and the screen
 #      example
 #   3. ... and exactly the one misspelt member of a fixture
@@ -33,6 +34,9 @@ echo 'return { FirstInit = function() Engine.Quit(0) end }' >"$work/game/lua/Upd
 for f in tavrin-api.lua .luacheckrc script-api.md; do
     [ -s "$work/api/$f" ] || fail "--dump-api wrote no $f"
 done
+# The committed reference is the dump itself, so it cannot fall behind the registrations.
+diff -u "$src/docs/script-api.md" "$work/api/script-api.md" >"$work/api.diff" ||
+    fail "docs/script-api.md differs from --dump-api (regenerate it): $(head -20 "$work/api.diff")"
 
 lint() { luacheck --config "$work/api/.luacheckrc" --formatter plain --no-color "$@"; }
 demo="$(cd "$src/examples/demo" && lint . 2>&1)" || fail "luacheck over the demo: $demo"

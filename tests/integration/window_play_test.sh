@@ -2,7 +2,7 @@
 # The installed demo played in a window with the mouse, as a player would: under xvfb-run,
 # scripts/play-demo.sh starts the game server and `tavrin-client --window`; xdotool pulls the
 # login screen's server list down and clicks Log in with injected X events, and the chat
-# screen must follow the game-server login.
+# screen must follow the game-server login; Return leaves the chat and then the city screen.
 # Usage: window_play_test.sh SOURCE_DIR BUILD_DIR   (exit 77: xvfb-run or xdotool missing)
 set -uo pipefail
 src="$1"; build="$2"
@@ -60,5 +60,11 @@ xdotool mousemove --window "$window" 640 580 sleep 0.1 mousedown 1 sleep 0.1 mou
 await "game-server login done" 10
 # The chat screen follows: it is up once it has talked over the game socket.
 await "messages exchanged" 15
+# Each screen stays up until the player presses Return: the chat, then the city.
+await "[demo] chat screen waiting for the player" 20
+xdotool key --window "$window" Return
+await "[demo] city screen waiting for the player" 20
+xdotool key --window "$window" Return
+await "[demo] quitting with status" 10
 grep -qF "stack traceback" "$log" && fail "script errors"
-echo "window play: the mouse pulled the server list, logged in and reached the chat screen"
+echo "window play: the mouse pulled the server list and logged in; Return left the chat and the city screens"

@@ -172,6 +172,8 @@ function ChatScreen.Run(link, account)
     local newest = wrap:GetItemByIndex(#messages - 1)
     log("the newest row, %d, shows: %s", #messages - 1,
         newest and newest.transform:Find("Text").sceneObject:GetComponent(UI.Label).text or "nothing")
+    -- The player drags the list with the mouse for as long as they like.
+    Touch.waitForPlayer("chat screen")
     Engine.DestroyImmediate(screen)
 end
 

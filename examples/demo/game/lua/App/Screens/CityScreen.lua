@@ -345,6 +345,8 @@ function CityScreen.Run(account)
     log("screen city: camera dragged %d and pinched %d times, %s entered the trigger zone, head-up names %s "
         .. "on screen, %d damage numbers up, fireball flew %d steps, screenshot share %s, %s", state.swipes,
         state.pinches, entered[1] or "nobody", table.concat(names, " and "), entries, steps, shared, note)
+    -- The player's own drags and pinches move the camera until they leave.
+    Touch.waitForPlayer("city screen")
     Engine.DestroyImmediate(hud)
     Engine.DestroyImmediate(root)
 end

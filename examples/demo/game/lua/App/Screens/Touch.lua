@@ -57,4 +57,20 @@ function Touch.waitUntil(cond, seconds)
     return true
 end
 
+-- Return, Space and Escape: the engine's key numbers for them.
+local LEAVE_KEYS = { 54, 53, 55 }
+
+-- In a window the player stays on a screen until a leave key is pressed; headless the screens
+-- go on by themselves. `what` names the screen in the waiting line.
+function Touch.waitForPlayer(what)
+    if Touch.scripted then return end
+    Tavrin.GameMgr.Log(string.format("[demo] %s waiting for the player: press Return to go on", what))
+    while true do
+        for _, key in ipairs(LEAVE_KEYS) do
+            if Input.GetKeyDown(key) then return end
+        end
+        Yield()
+    end
+end
+
 return Touch
