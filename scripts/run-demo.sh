@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the demo end to end on loopback and prints an account of what happened:
 # packs both versions, starts tavrin-devserver, runs the client twice (update, then nothing to
-# update) through the login and chat screens, capturing each screen as a PNG into
+# update) through the login, chat and city screens, capturing each screen as a PNG into
 # WORK_DIR/screens/runN/, stops the server. Usage: scripts/run-demo.sh [BUILD_DIR] [WORK_DIR]
 # Exit status: 0 when both runs ended with status 0.
 set -euo pipefail
@@ -16,6 +16,8 @@ rm -rf "$work/client"
 mkdir -p "$work/client"
 cp -R "$work/pack/installed" "$work/client/data"
 
+# A ports file left by an earlier run would name that run's ports.
+rm -f "$work/ports"
 "$server" --update-dir "$work/pack/server" --port-file "$work/ports" --quiet > "$work/server.log" 2>&1 &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null || true' EXIT
@@ -25,17 +27,23 @@ tcp_port="$(sed -n 's/^tcp=//p' "$work/ports")"
 vendor_port="$(sed -n 's/^vendor=//p' "$work/ports")"
 
 # The frames each screen is held for and captured at, in the order the screens come.
-screens=(login chat)
-capture_at="300,900"
+screens=(login chat city)
+capture_at="300,900,1010"
+
+# Exact game time, frames unpaced: the screens' scripted input counts frames and their waits on
+# the network keep the wall clock, so the held frames pass at once and the pictures are the
+# same as in real time. The frame budget only stops a run that hangs.
+clock="--fixed-step --frames 200000"
 
 run_client() {  # log, capture directory
     local log="$1" shots="$2" status=0
-    rm -rf "$shots"
+    # The client appends to its log file: a run's account is of that run alone.
+    rm -rf "$shots" "$log"
     TAVRIN_DEMO_UPDATE_URL="http://127.0.0.1:$http_port/" \
     TAVRIN_DEMO_GAME_SERVER="127.0.0.1:$tcp_port" \
     TAVRIN_DEMO_CAPTURE_AT="$capture_at" \
         "$client" --data-dir "$work/client/data" --persistent-dir "$work/client/persistent" \
-                  --cache-dir "$work/client/cache" --realtime --seconds 60 --quiet --log-file "$log" \
+                  --cache-dir "$work/client/cache" $clock --quiet --log-file "$log" \
                   --fail-on-script-error --vendor-url "http://127.0.0.1:$vendor_port" --capture "$shots" \
                   --capture-at "$capture_at" || status=$?
     # frame-N.png becomes the name of the screen shown at frame N.

@@ -228,8 +228,9 @@ void resetDir(const fs::path& dir) {
 
 std::string assetTypeForResource(const std::string& resourcePath) {
     static const std::map<std::string, std::string> kByExtension = {
-        {".prefab", "prefab"}, {".scene", "scene"}, {".shader", "shader"},
-        {".mat", "material"},  {".png", "texture"}, {".curve", "curve"},
+        {".prefab", "prefab"},         {".scene", "scene"}, {".shader", "shader"},
+        {".mat", "material"},          {".png", "texture"}, {".curve", "curve"},
+        {".controller", "controller"},
     };
     std::string ext = fs::path(resourcePath).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(),

@@ -34,6 +34,7 @@
 #include "platform/tween/TweenManager.h"
 #include "resources/ResMgrSettings.h"
 #include "ui/UiFields.h"
+#include "world/WorldFields.h"
 
 namespace boot {
 
@@ -63,6 +64,7 @@ void setUp(engine::Engine& e, const ClientConfig& config) {
     gui::registerFields(e.fields());
     ui::registerFields(e.fields());
     render::registerFields(e.fields());
+    world::registerFields(e.fields());
 }
 
 // A data directory that is not a package (its inner folder, a source tree) fails later with

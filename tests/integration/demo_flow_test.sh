@@ -3,8 +3,9 @@
 #   1. installed version + update server: downloads verified, updated script runs, the login
 #      screen logs in through the SDK's desktop side and the game server, the chat screen's
 #      drags leave the expected rows in view and the list centres one, a voice message goes
-#      through the voice-chat stand-in, and both screens are captured as PNGs showing what
-#      they should
+#      through the voice-chat stand-in, the city's gestures, trigger zone, animations, head-up
+#      texts, bloom and screenshot share work, and every screen is captured as a PNG showing
+#      what it should
 #   2. the same client again: nothing to download
 #   3. a fresh install against a server holding a corrupted bundle: MD5 mismatch reported,
 #      nothing kept, the installed version runs
@@ -46,13 +47,17 @@ fresh_install() {  # name
     mkdir -p "$work/$1"
     cp -R "$work/pack/installed" "$work/$1/data"
 }
+# Runs 2 and 3 play every screen in exact game time, unpaced (as scripts/demo.sh does): frames
+# pass at once. Run 1 records its voice message from the microphone in real time, so it keeps
+# the real-time clock, as the others do.
+clock=(--realtime --seconds 60)
 run_client() {  # install name, log name, client options...; prints the exit status
     local status=0 install="$1" log="$2"
     shift 2
     TAVRIN_DEMO_UPDATE_URL="http://127.0.0.1:$http_port/" \
     TAVRIN_DEMO_GAME_SERVER="127.0.0.1:$tcp_port" \
         timeout 120 "$client" --data-dir "$work/$install/data" --persistent-dir "$work/$install/persistent" \
-            --cache-dir "$work/$install/cache" --realtime --seconds 60 --quiet --log-file "$work/$log" \
+            --cache-dir "$work/$install/cache" "${clock[@]}" --quiet --log-file "$work/$log" \
             --fail-on-script-error "$@" || status=$?
     echo "$status"
 }
@@ -64,8 +69,8 @@ fresh_install a
 espeak-ng -v en-us -s 120 -w "$work/voice.wav" "$(cat "$src/examples/demo/voice/message.txt")" ||
     fail "espeak-ng could not speak the voice message"
 voice=(--microphone "$work/voice.wav" --speech-vocabulary "$src/examples/demo/voice/words.txt")
-# The screens are held until their capture frames (login, then chat).
-export TAVRIN_DEMO_CAPTURE_AT=300,900
+# The screens are held until their capture frames (login, chat, then the city).
+export TAVRIN_DEMO_CAPTURE_AT=300,900,1010
 [[ "$(run_client a run1.log --vendor-url "http://127.0.0.1:$vendor_port" --capture "$work/shots" \
     --capture-at "$TAVRIN_DEMO_CAPTURE_AT" "${voice[@]}")" == 0 ]] || fail "run 1 exit status"
 unset TAVRIN_DEMO_CAPTURE_AT
@@ -111,7 +116,34 @@ check_capture "$work/shots/frame-900.png" "340,110,600,500=$src/tests/integratio
 expect_line "$work/run1.log" "[demo] welcome text: Welcome to the Tavrin demo (updated content)."
 expect_line "$work/run1.log" "[demo] loaded UI/LoginPanel.prefab asynchronously with its dependency"
 
-[[ "$(run_client a run2.log)" == 0 ]] || fail "run 2 exit status"
+# --- the city screen (run 1, in real time: the walk, the flight and the animations take as
+# many frames as the frame times give; run 2 below checks them in exact game time) ---
+expect_line "$work/run1.log" "[demo] city camera: 10 drag and 6 pinch events moved it from (-4.0, 9.0, -9.5) to (-1.0, 7.2, -8.5), pitch 42.9 -> 39.0 degrees"
+expect_line "$work/run1.log" "[demo] trigger zone GateZone: Wolf entered"
+grep -qE '\[demo\] wolf animations: mv_tar21 while walking .*, atk01 for the cast \(.*the weapon attach point stayed 0\.000 from it\)' \
+    "$work/run1.log" || fail "run1.log: the wolf's animations or attach points"
+grep -qE '\[demo\] screen city: camera dragged 10 and pinched 6 times, Wolf entered the trigger zone, head-up names Wolf and Bear on screen, [1-3] damage numbers up, fireball flew [0-9]+ steps, screenshot share code 1, captured at frame 1010$' \
+    "$work/run1.log" || fail "run1.log: the city screen's line"
+# The desktop share side posted the screenshot (its size) to the vendor services' share log.
+shares="$(python3 -c 'import sys, urllib.request; print(urllib.request.urlopen(sys.argv[1]).read().decode())' \
+    "http://127.0.0.1:$vendor_port/vendor/share")"
+python3 -c 'import json, sys
+s = json.loads(sys.argv[1])
+ok = len(s) == 1 and s[0]["platform"] == "22" and int(s[0]["imageSize"]) > 1000 and s[0]["result"] == "1"
+sys.exit(0 if ok else 1)' "$shares" || fail "share log: $shares"
+is_png "$work/shots/frame-1010.png" || fail "no PNG of the city at frame 1010"
+python3 "$src/tests/integration/city_capture_check.py" "$work/shots/frame-1010.png" ||
+    fail "the city capture lacks its bloom or head-up texts"
+# --- end of the city screen (run 1) ---
+
+clock=(--fixed-step --frames 200000)
+[[ "$(run_client a run2.log --vendor-url "http://127.0.0.1:$vendor_port")" == 0 ]] || fail "run 2 exit status"
+clock=(--realtime --seconds 60)
+# --- the city screen in exact game time (run 2, no captures: the last numbers follow at once) ---
+expect_line "$work/run2.log" "[demo] wolf animations: mv_tar21 while walking (its head bone bobbed 0.14), atk01 for the cast (its weapon bone moved 0.81, the weapon attach point stayed 0.000 from it)"
+expect_line "$work/run2.log" "[demo] fireball: 18 steps along its curve, up to height 2.7, hit Bear"
+expect_line "$work/run2.log" "[demo] screen city: camera dragged 10 and pinched 6 times, Wolf entered the trigger zone, head-up names Wolf and Bear on screen, 3 damage numbers up, fireball flew 18 steps, screenshot share code 1, not captured"
+# --- end of the city screen ---
 expect_line "$work/run2.log" "0 to download"
 expect_line "$work/run2.log" "nothing to download: already at version 1.0.1"
 reject_line "$work/run2.log" "[demo] downloading"
@@ -124,7 +156,9 @@ victim="$(ls "$work/bad-server/data" | head -1)"
 printf 'corrupted' >> "$work/bad-server/data/$victim"
 start_server "$work/bad-server"
 fresh_install b
+clock=(--fixed-step --frames 200000)
 [[ "$(run_client b run3.log)" == 0 ]] || fail "run 3 exit status"
+clock=(--realtime --seconds 60)
 expect_line "$work/run3.log" "download of $victim failed: md5_verify_fail (code -2)"
 expect_line "$work/run3.log" "update not applied"
 expect_line "$work/run3.log" "[demo] main script v1 (installed) running"
@@ -138,6 +172,7 @@ stop_server
 fresh_install c
 [[ "$(run_client c run4.log)" == 0 ]] || fail "run 4 exit status"
 expect_line "$work/run4.log" "update server unreachable"
+expect_line "$work/run4.log" "[demo] not logged in to the game server: no city"
 expect_line "$work/run4.log" "[demo] main script v1 (installed) running"
 
 # The development loop: a script server holding an edited script wins over the bundles.

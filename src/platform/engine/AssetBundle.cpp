@@ -6,6 +6,7 @@
 #include "platform/engine/AssetOperations.h"
 #include "platform/engine/AssetSystem.h"
 #include "platform/engine/BundleManifest.h"
+#include "platform/engine/ControllerAsset.h"
 #include "platform/engine/CurveAsset.h"
 #include "platform/engine/Material.h"
 #include "platform/engine/Prefab.h"
@@ -35,6 +36,8 @@ std::unique_ptr<Asset> decodeAsset(AssetType type, Bytes bytes, std::string& rea
             return Prefab::decode(std::move(bytes), reason);
         case AssetType::scene:
             return SceneAsset::decode(std::move(bytes), reason);
+        case AssetType::controller:
+            return ControllerAsset::decode(std::move(bytes), reason);
     }
     reason = "unknown asset type";
     return nullptr;

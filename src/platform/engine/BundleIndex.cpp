@@ -10,7 +10,7 @@
 namespace engine {
 namespace {
 
-constexpr std::array<std::pair<AssetType, std::string_view>, 8> kTypeNames{{
+constexpr std::array<std::pair<AssetType, std::string_view>, 9> kTypeNames{{
     {AssetType::text, "text"},
     {AssetType::prefab, "prefab"},
     {AssetType::scene, "scene"},
@@ -18,6 +18,7 @@ constexpr std::array<std::pair<AssetType, std::string_view>, 8> kTypeNames{{
     {AssetType::material, "material"},
     {AssetType::texture, "texture"},
     {AssetType::curve, "curve"},
+    {AssetType::controller, "controller"},
     {AssetType::manifest, "manifest"},
 }};
 

@@ -10,7 +10,17 @@
 
 namespace engine {
 
-enum class AssetType { text, prefab, scene, shader, material, texture, curve, manifest };
+enum class AssetType {
+    text,
+    prefab,
+    scene,
+    shader,
+    material,
+    texture,
+    curve,
+    manifest,
+    controller
+};
 
 // The index's spelling of each type ("text", "prefab", ...).
 std::string_view assetTypeName(AssetType type);

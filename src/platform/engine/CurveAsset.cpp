@@ -33,15 +33,13 @@ nlohmann::ordered_json writeTangent(float t) {
 
 }  // namespace
 
-std::unique_ptr<CurveAsset> CurveAsset::decode(Bytes bytes, std::string& error) {
-    auto doc = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("keys") ||
-        !doc["keys"].is_array()) {
-        error = "curve: not a JSON object with a 'keys' array";
-        return nullptr;
+std::optional<AnimationCurve> CurveAsset::readKeys(const nlohmann::json& keys, std::string& error) {
+    if (!keys.is_array()) {
+        error = "curve: 'keys' is not an array";
+        return std::nullopt;
     }
-    std::vector<Keyframe> keys;
-    for (const auto& k : doc["keys"]) {
+    std::vector<Keyframe> out;
+    for (const auto& k : keys) {
         Keyframe key;
         bool ok = k.is_object() && k.contains("time") && k.contains("value") &&
                   readNumber(k, "time", key.time, false) &&
@@ -53,13 +51,25 @@ std::unique_ptr<CurveAsset> CurveAsset::decode(Bytes bytes, std::string& error) 
             if (ok) key.tangentMode = k["tangentMode"].get<int>();
         }
         if (!ok) {
-            error = "curve: key " + std::to_string(keys.size()) +
+            error = "curve: key " + std::to_string(out.size()) +
                     " needs numeric 'time' and 'value' (and valid tangents)";
-            return nullptr;
+            return std::nullopt;
         }
-        keys.push_back(key);
+        out.push_back(key);
     }
-    return std::make_unique<CurveAsset>(AnimationCurve(std::move(keys)));
+    return AnimationCurve(std::move(out));
+}
+
+std::unique_ptr<CurveAsset> CurveAsset::decode(Bytes bytes, std::string& error) {
+    auto doc = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("keys") ||
+        !doc["keys"].is_array()) {
+        error = "curve: not a JSON object with a 'keys' array";
+        return nullptr;
+    }
+    auto curve = readKeys(doc["keys"], error);
+    if (!curve) return nullptr;
+    return std::make_unique<CurveAsset>(std::move(*curve));
 }
 
 Bytes CurveAsset::encode() const {

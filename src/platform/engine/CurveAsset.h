@@ -2,7 +2,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/engine/AnimationCurve.h"
 #include "platform/engine/Asset.h"
@@ -20,6 +23,9 @@ public:
 
     // Tangents may be infinite (step keys); the file spells those "inf" and "-inf".
     static std::unique_ptr<CurveAsset> decode(Bytes bytes, std::string& error);
+    // The keys of a curve as the file holds them (an array of key objects), for the formats
+    // that carry curves inside them; nothing, with the reason, when a key is not valid.
+    static std::optional<AnimationCurve> readKeys(const nlohmann::json& keys, std::string& error);
     Bytes encode() const;
 
 private:

@@ -49,6 +49,7 @@ void bindEngine(State& state, engine::Engine& e) {
     registerShader(r);
     registerMaterial(r);
     registerPrefab(r);
+    registerControllerAsset(r);
     registerAnimator(r);
     registerParticleSystem(r);
     registerCollider(r);

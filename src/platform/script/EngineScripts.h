@@ -39,6 +39,7 @@ void registerShader(Registry& r);
 void registerMaterial(Registry& r);
 void registerPrefab(Registry& r);
 void registerAnimator(Registry& r);
+void registerControllerAsset(Registry& r);
 void registerParticleSystem(Registry& r);
 void registerCollider(Registry& r);
 

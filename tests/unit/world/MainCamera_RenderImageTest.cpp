@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "ScreenEffectFixture.h"
+#include "platform/engine/FieldRegistry.h"
+#include "platform/engine/ObjectBuilder.h"
+#include "platform/engine/ObjectTree.h"
+#include "platform/render/RenderFields.h"
 #include "world/MainCamera_RenderImage.h"
+#include "world/WorldFields.h"
 
 namespace {
 
@@ -123,6 +128,38 @@ TEST(MainCamera_RenderImage, WarmPoolAllocatesNothing) {
     const int made = s.rs.pool().created();
     for (int i = 0; i < 5; ++i) s.engine.runFrame();
     EXPECT_EQ(s.rs.pool().created(), made);
+}
+
+// A scene's camera carries its bloom: the shader by program name, the settings as authored.
+TEST(MainCamera_RenderImage, APrefabCameraComesWithItsBloom) {
+    EffectScene s;
+    render::registerFields(s.engine.fields());
+    world::registerFields(s.engine.fields());
+    std::string error;
+    auto tree = engine::ObjectTree::parsePrefab(R"({"root": {"name": "Eye", "components": [
+        {"type": "Camera", "fields": {"orthographic": true, "orthographicSize": 3}},
+        {"type": "MainCamera_RenderImage", "fields": {"renderShader": "Tavrin/ScreenEffect",
+            "iterations": 1, "luminanceThreshold": 0.25, "bloomAmount": 2}}]}})",
+                                                error);
+    ASSERT_TRUE(tree) << error;
+    s.main.setEnabled(false);
+    auto roots = engine::buildObjectTree(s.engine, *tree, nullptr, false);
+    ASSERT_EQ(roots.size(), 1u);
+    roots[0]->setTag("MainCamera");
+    auto* fx = roots[0]->getComponent<MainCamera_RenderImage>();
+    ASSERT_NE(fx, nullptr);
+    ASSERT_NE(fx->renderShader.get(), nullptr);
+    EXPECT_EQ(fx->renderShader->programName(), "Tavrin/ScreenEffect");
+    EXPECT_EQ(std::get<std::string>(*s.engine.fields().get(*fx, "renderShader")),
+              "Tavrin/ScreenEffect");
+    s.engine.runFrame();
+    EXPECT_EQ(s.passes(), (std::vector<int>{0, 1, 2, 3})) << s.rs.trace().text();
+    EXPECT_FLOAT_EQ(s.lastBlitOfPass(0)->floats.at("_LuminanceThreshold"), 0.25f);
+    EXPECT_FLOAT_EQ(s.lastBlitOfPass(0)->floats.at("_BloomAmount"), 2.0f);
+    // An empty name takes the shader away: the picture passes through.
+    EXPECT_EQ(s.engine.fields().set(*fx, "renderShader", engine::FieldValue(std::string())),
+              engine::FieldSetResult::Ok);
+    EXPECT_EQ(fx->renderShader.get(), nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
--- One play session: the login screen, the chat screen, then a resource loaded through its
--- dependency, then quit.
+-- One play session: the login screen, the chat screen, the city, then a resource loaded through
+-- its dependency, then quit.
 local LoginScreen = require("App.Screens.LoginScreen")
 local ChatScreen = require("App.Screens.ChatScreen")
+local CityScreen = require("App.Screens.CityScreen")
 local ResMgr, GameMgr = Tavrin.ResMgr, Tavrin.GameMgr
 
 local Session = {}
@@ -58,7 +59,7 @@ function Session.Run()
     local server = os.getenv("TAVRIN_DEMO_GAME_SERVER")
     local host, port = string.match(server or "", "^([^:]+):(%d+)$")
     if not host then
-        log("no game server configured; playing offline without the login and chat screens")
+        log("no game server configured; playing offline without the login, chat and city screens")
         loadResources()
         return
     end
@@ -66,6 +67,12 @@ function Session.Run()
         local link, account = LoginScreen.Run(host, tonumber(port))
         ChatScreen.Run(link, account or "demo-player")
         if link then link:close() end
+        -- The city is where a logged-in player goes; without the game server there is none.
+        if link then
+            CityScreen.Run(account)
+        else
+            log("not logged in to the game server: no city")
+        end
         loadResources()
     end)
 end

@@ -8,6 +8,12 @@ for n in string.gmatch(os.getenv("TAVRIN_DEMO_CAPTURE_AT") or "", "%d+") do
     frames[#frames + 1] = tonumber(n)
 end
 
+-- The frame the screen of this index is captured at, or nil when it is not captured (a screen
+-- may time its last moves to it).
+function Capture.frameOf(index)
+    return frames[index]
+end
+
 -- Returns a note for the screen's log line.
 function Capture.hold(index)
     local frame = frames[index]
