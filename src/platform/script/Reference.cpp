@@ -127,6 +127,10 @@ void throwResultKind(const char* expected) {
     throw LuaError(std::string("script callback result: ") + expected + " expected");
 }
 
+void throwReleasedCall() {
+    throw LuaError("call through a released script function");
+}
+
 void reportError(lua_State* L, std::string_view text) {
     if (StateCore* core = L ? StateCore::of(L) : nullptr; core && core->log) {
         core->error(text);

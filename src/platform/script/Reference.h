@@ -97,6 +97,8 @@ public:
 };
 
 [[noreturn]] void throwResultKind(const char* expected);
+// Out of line, as the other failures: a typed call's own code stays small enough to inline.
+[[noreturn]] void throwReleasedCall();
 // Pops the error message and the handler below it, then throws LuaError with the message.
 [[noreturn]] void throwCallError(lua_State* L);
 // Logs through the State's log of `L` (error level), or stderr without a state or a log.
@@ -116,15 +118,20 @@ constexpr const char* kindName() {
 }
 
 template <class R, class... A>
-R FunctionRef::invoke(A&&... args) const {
-    lua_State* L = state();
-    if (!L) throw LuaError("call through a released script function");
+[[gnu::always_inline]] inline R FunctionRef::invoke(A&&... args) const {
+    // The cell's fields are read once: the calls below could change any memory, as far as the
+    // compiler knows.
+    const Cell* cell = cell_.get();
+    if (!cell || cell->ref == kNoRef || !cell->shared->open) [[unlikely]]
+        throwReleasedCall();
+    lua_State* L = cell->L;
+    const int handler = cell->traceback, function = cell->ref;
     StackGuard guard(L);
     // Handler, function, arguments; the handler is addressed relative to the top so no
     // lua_gettop is needed, and removed with the result.
     constexpr int nargs = static_cast<int>(sizeof...(A));
-    lua_rawgeti(L, LUA_REGISTRYINDEX, cell_->traceback);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, cell_->ref);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, handler);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, function);
     (script::push(L, std::forward<A>(args)), ...);
     constexpr int nres = std::is_void_v<R> ? 0 : 1;
     if (lua_pcall(L, nargs, nres, -(nargs + 2)) != 0) throwCallError(L);
