@@ -295,7 +295,7 @@ BENCHMARK(BM_AsyncLoad200SmallBundlesMainThread)
     ->ArgName("real_time")
     ->Arg(0)
     ->Arg(1)
-    ->Iterations(100)
+    ->Iterations(300)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

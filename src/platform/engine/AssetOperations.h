@@ -61,7 +61,8 @@ private:
     // writes it, the hand-over reads it after the worker is done.
     std::string source_;  // the file path, or "memory"
     std::string label_;   // the name the bundle gets
-    Bytes bytes_;         // a memory bundle's bytes, until the worker takes them
+    bool fromFile_ = false;
+    Bytes bytes_;  // a memory bundle's bytes, until the worker takes them
     std::shared_ptr<const ZipArchive> archive_;
     BundleIndex index_;
     std::string reason_;

@@ -103,7 +103,8 @@ AssetBundle* AssetSystem::loadFromMemory(Bytes bytes, std::string* reason, std::
     return nullptr;
 }
 
-void AssetSystem::openOnWorker(BundleLoadOperation& op, bool fromFile, WorkerPool& pool) {
+void AssetSystem::openOnWorker(BundleLoadOperation& op, WorkerPool& pool) {
+    const bool fromFile = op.fromFile_;
     try {
         auto zip = fromFile ? ZipArchive::openFile(op.source_, op.reason_)
                             : ZipArchive::openMemory(std::move(op.bytes_), op.reason_);
@@ -121,19 +122,18 @@ void AssetSystem::openOnWorker(BundleLoadOperation& op, bool fromFile, WorkerPoo
     }
 }
 
-std::shared_ptr<BundleLoadOperation> AssetSystem::startOpen(std::shared_ptr<BundleLoadOperation> op,
-                                                            bool fromFile) {
-    // The work holds a plain pointer: the completion, queued with it, owns the operation until
-    // both have run (or both are dropped), so the work never outlives it.
-    auto work = [raw = op.get(), fromFile, pool = &workers_] {
-        openOnWorker(*raw, fromFile, *pool);
-    };
-    auto done = [this, op, fromFile] {
+std::shared_ptr<BundleLoadOperation> AssetSystem::startOpen(
+    std::shared_ptr<BundleLoadOperation> op) {
+    // The work holds plain pointers (small enough to need no allocation of their own): the
+    // completion, queued with it, owns the operation until both have run (or both are
+    // dropped), so the work never outlives it.
+    auto work = [raw = op.get(), pool = &workers_] { openOnWorker(*raw, *pool); };
+    auto done = [this, op] {
         if (op->archive_) {
             op->bundle_ = Ref<AssetBundle>(open(std::move(op->source_), std::move(op->label_),
                                                 std::move(op->archive_), std::move(op->index_)));
             op->complete({});
-        } else if (fromFile) {
+        } else if (op->fromFile_) {
             op->complete("cannot open bundle '" + op->source_ + "': " + op->reason_);
         } else {
             op->complete("cannot open bundle from memory: " + op->reason_);
@@ -146,7 +146,8 @@ std::shared_ptr<BundleLoadOperation> AssetSystem::startOpen(std::shared_ptr<Bund
 std::shared_ptr<BundleLoadOperation> AssetSystem::loadFromFileAsync(std::string path) {
     auto op = std::make_shared<BundleLoadOperation>(engine_);
     op->source_ = std::move(path);
-    return startOpen(std::move(op), true);
+    op->fromFile_ = true;
+    return startOpen(std::move(op));
 }
 
 std::shared_ptr<BundleLoadOperation> AssetSystem::loadFromMemoryAsync(Bytes bytes,
@@ -155,7 +156,7 @@ std::shared_ptr<BundleLoadOperation> AssetSystem::loadFromMemoryAsync(Bytes byte
     op->source_ = "memory";
     op->label_ = std::move(name);
     op->bytes_ = std::move(bytes);
-    return startOpen(std::move(op), false);
+    return startOpen(std::move(op));
 }
 
 void AssetSystem::update() {

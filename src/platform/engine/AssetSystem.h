@@ -95,9 +95,8 @@ private:
     friend class AssetBundle;
     AssetBundle* bundleWithScene(std::string_view name) const;
     // Queues the opening of the bundle `op` describes: on a worker, then handed over.
-    std::shared_ptr<BundleLoadOperation> startOpen(std::shared_ptr<BundleLoadOperation> op,
-                                                   bool fromFile);
-    static void openOnWorker(BundleLoadOperation& op, bool fromFile, WorkerPool& pool);
+    std::shared_ptr<BundleLoadOperation> startOpen(std::shared_ptr<BundleLoadOperation> op);
+    static void openOnWorker(BundleLoadOperation& op, WorkerPool& pool);
     AssetBundle* open(std::string source, std::string name,
                       std::shared_ptr<const ZipArchive> archive, BundleIndex index);
     Asset* own(std::unique_ptr<Asset> asset);

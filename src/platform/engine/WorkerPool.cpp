@@ -80,11 +80,19 @@ std::size_t WorkerPool::drainAllInOrder() {
     }
     inFlight_ -= ready.size();
     // Ties keep the order they were queued in: a piece's progress reports before its
-    // completion. (In place: a stable sort would take a buffer as large as the batch.)
-    std::sort(ready.begin(), ready.end(), [](const Completion& a, const Completion& b) {
-        return a.order != b.order ? a.order < b.order : a.queued < b.queued;
-    });
-    return runCompletions(ready);
+    // completion. The batch arrives nearly sorted (workers finish roughly in turn), so it is
+    // checked before it is sorted, and only small keys move, not the completions.
+    const auto before = [&ready](std::size_t a, std::size_t b) {
+        return ready[a].order != ready[b].order ? ready[a].order < ready[b].order
+                                                : ready[a].queued < ready[b].queued;
+    };
+    std::vector<std::uint32_t> turn(ready.size());
+    for (std::uint32_t i = 0; i < turn.size(); ++i) turn[i] = i;
+    if (!std::is_sorted(turn.begin(), turn.end(), before))
+        std::sort(turn.begin(), turn.end(), before);
+    for (std::uint32_t i : turn)
+        if (ready[i].done) ready[i].done();
+    return ready.size();
 }
 
 std::size_t WorkerPool::pending() const {
