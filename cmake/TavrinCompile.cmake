@@ -52,6 +52,12 @@ function(tavrin_library name)
   endforeach()
 endfunction()
 
+# Test programs compile their files in batches, each batch one unit: the files share the test
+# framework's and the engine's headers, and parsing those once per file was about half of every
+# test file's compile time. So helpers private to a test file need names unique in its program.
+option(TAVRIN_UNITY_TESTS "Compile each test program's files in batches of TAVRIN_UNITY_BATCH" ON)
+set(TAVRIN_UNITY_BATCH 8 CACHE STRING "Test files per unit (0: the whole program in one unit)")
+
 # tavrin_test(NAME SOURCES... DEPS... [LABELS ...]): a GoogleTest executable registered with CTest.
 function(tavrin_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
@@ -61,6 +67,13 @@ function(tavrin_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE TAVRIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              TAVRIN_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(TAVRIN_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON
+                                             UNITY_BUILD_BATCH_SIZE ${TAVRIN_UNITY_BATCH})
+    # gcc takes every file of a batch for a header and warns on each class holding a type from
+    # that file's unnamed namespace.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 
