@@ -11,13 +11,12 @@
 #include "platform/engine/ObjectTree.h"
 #include "platform/engine/ZipArchive.h"
 #include "platform/engine/ZipWriter.h"
+#include "unit/engine/BytesOf.h"
 
 namespace engine {
 namespace {
 
-Bytes bytesOf(std::string_view s) {
-    return Bytes(s.begin(), s.end());
-}
+using testing::bytesOf;
 
 std::string textOf(const Bytes& b) {
     return std::string(b.begin(), b.end());
