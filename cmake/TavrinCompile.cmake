@@ -52,15 +52,61 @@ function(tavrin_library name)
   endforeach()
 endfunction()
 
+# Test programs compile their files in batches, each batch one unit that includes its files: the
+# files share the test framework's and the engine's headers, and parsing those once per file was
+# about half of every test file's compile time. So helpers private to a test file need names
+# unique in its program. TAVRIN_TEST_BATCH=1 compiles every file on its own.
+set(TAVRIN_TEST_BATCH 8 CACHE STRING "Test files compiled together as one unit")
+
+# _tavrin_batch_sources(NAME OUT SOURCES...): the generated batch files that stand for SOURCES'
+# C++ files in target NAME, followed by its other sources.
+function(_tavrin_batch_sources name out)
+  set(result "")
+  set(batches "")
+  set(index 0)
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path "${source}" ABSOLUTE)
+    if(NOT path MATCHES "\\.cpp$" OR TAVRIN_TEST_BATCH LESS_EQUAL 1)
+      list(APPEND result "${source}")
+      continue()
+    endif()
+    list(APPEND members_${index} "${path}")
+    list(LENGTH members_${index} size)
+    if(size GREATER_EQUAL TAVRIN_TEST_BATCH)
+      list(APPEND batches ${index})
+      math(EXPR index "${index} + 1")
+    endif()
+  endforeach()
+  if(DEFINED members_${index})
+    list(APPEND batches ${index})
+  endif()
+  foreach(i IN LISTS batches)
+    set(content "// Generated: test files compiled as one unit.\n")
+    # Relative paths keep the unit's text, and so its compiler-cache key, the same in every clone.
+    foreach(member IN LISTS members_${i})
+      file(RELATIVE_PATH relative "${CMAKE_CURRENT_BINARY_DIR}" "${member}")
+      string(APPEND content "#include \"${relative}\"\n")
+    endforeach()
+    set(file "${CMAKE_CURRENT_BINARY_DIR}/${name}_batch${i}.cpp")
+    file(GENERATE OUTPUT "${file}" CONTENT "${content}")
+    list(APPEND result "${file}")
+  endforeach()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
 # tavrin_test(NAME SOURCES... DEPS... [LABELS ...]): a GoogleTest executable registered with CTest.
 function(tavrin_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  _tavrin_batch_sources(${name} sources ${ARG_SOURCES})
+  add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest GTest::gtest_main
                                         tavrin_warnings)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE TAVRIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              TAVRIN_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # gcc takes every file of a batch for a header and warns on each class holding a type from
+  # that file's unnamed namespace.
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 

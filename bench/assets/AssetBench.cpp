@@ -2,6 +2,7 @@
 // 64 KiB text asset versus reading the same bytes from a loose file, the main thread's work for
 // asynchronous loads versus synchronous ones, and unloading with few or many bundles loaded.
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 
 #include "BenchReport.h"
 
@@ -175,7 +176,48 @@ void BM_EntryRead64KiB(benchmark::State& state) {
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * 64 * 1024);
 }
+// Under that floor: the library's inflate alone, into a buffer made once. Argument 0: the
+// entry's own stream, as the bundle holds it; 12: the same text compressed at the library's
+// highest level (the smaller stream, which this text does not inflate faster).
+struct Streams64K {
+    Bytes bundled;
+    Bytes level12;
+    Streams64K() {
+        const Bytes& zip = fixture64K().deflatedBytes;
+        // The first entry (names sort "Hero..." before "bundle.json"): its local header gives
+        // where the stream lies.
+        const auto u16 = [&](std::size_t at) { return std::size_t(zip[at] | (zip[at + 1] << 8)); };
+        const std::size_t compressed = u16(18) | (u16(20) << 16);
+        const std::size_t data = 30 + u16(26) + u16(28);
+        if (zip.size() < data + compressed || u16(8) != 8) std::abort();
+        bundled.assign(zip.begin() + std::ptrdiff_t(data),
+                       zip.begin() + std::ptrdiff_t(data + compressed));
+        const std::string text = scriptText(64 * 1024);
+        libdeflate_compressor* c = libdeflate_alloc_compressor(12);
+        level12.resize(libdeflate_deflate_compress_bound(c, text.size()));
+        level12.resize(libdeflate_deflate_compress(c, text.data(), text.size(), level12.data(),
+                                                   level12.size()));
+        libdeflate_free_compressor(c);
+    }
+};
+
+void BM_Inflate64KiB(benchmark::State& state) {
+    static const Streams64K streams;
+    const Bytes& in = state.range(0) == 12 ? streams.level12 : streams.bundled;
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    Bytes out(64 * 1024);
+    for (auto _ : state) {
+        if (libdeflate_deflate_decompress(d, in.data(), in.size(), out.data(), out.size(),
+                                          nullptr) != LIBDEFLATE_SUCCESS)
+            state.SkipWithError("inflate failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    libdeflate_free_decompressor(d);
+    state.counters["stream_bytes"] = double(in.size());
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * 64 * 1024);
+}
 BENCHMARK(BM_PlainRead64KiB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Inflate64KiB)->ArgName("level")->Arg(0)->Arg(12)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BundleRead64KiB)->ArgName("deflated")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemoryBundleRead64KiB)
     ->ArgName("deflated")
@@ -348,6 +390,10 @@ int main(int argc, char** argv) {
               "BM_EntryRead64KiB/deflated:1", benchreport::Sense::cost),
          Pair("floor: copy + CRC-32 of the stored entry alone vs plain read", "BM_PlainRead64KiB",
               "BM_EntryRead64KiB/deflated:0", benchreport::Sense::cost),
+         Pair("floor: the library's inflate alone vs plain read", "BM_PlainRead64KiB",
+              "BM_Inflate64KiB/level:0", benchreport::Sense::cost),
+         Pair("inflate of the text compressed at level 12 vs the bundle's stream",
+              "BM_Inflate64KiB/level:0", "BM_Inflate64KiB/level:12", benchreport::Sense::cost),
          Pair("main-thread work of 200 async bundle loads vs sync loads (fixed step)",
               "BM_SyncLoad200SmallBundles", "BM_AsyncLoad200SmallBundlesMainThread/real_time:0",
               benchreport::Sense::cost, "<= 0.2x"),

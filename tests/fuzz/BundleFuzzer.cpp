@@ -1,9 +1,10 @@
 // Opens arbitrary bytes as an asset bundle from memory and loads every asset it lists; then
 // packs the same bytes as an entry of every asset type and loads those, so the decoders see
-// fuzzed data even when the archive layer would refuse it.
+// fuzzed data even when the archive layer would refuse it; and reads them as a bundle index.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/engine/AssetSystem.h"
 #include "platform/engine/BundleIndex.h"
@@ -69,6 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Engine& engine = sharedEngine();
     loadEverything(engine, Bytes(data, data + size));
     loadEverything(engine, everyTypeOf(data, size));
+    // The bytes as an index too: the quick reading only takes the writer's own layout.
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (auto index = BundleIndex::parseCanonical(text); index && index->write() != text)
+        __builtin_trap();
     if (engine.assets().assetCount() != 0) __builtin_trap();  // unload(true) leaves nothing
     return 0;
 }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <filesystem>
 #include <thread>
 
 #include "platform/engine/Engine.h"
@@ -17,8 +16,10 @@
 namespace engine {
 namespace {
 
+// What follows the last '/', as a path's file name is on this system; cheaper than building a
+// path object on every open.
 std::string fileNameOf(const std::string& path) {
-    return std::filesystem::path(path).filename().string();
+    return path.substr(path.rfind('/') + 1);
 }
 
 }  // namespace

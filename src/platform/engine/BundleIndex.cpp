@@ -86,7 +86,86 @@ bool parseScenes(const nlohmann::json& list, BundleIndex& out, std::string& erro
     return true;
 }
 
+// Reads the canonical layout piece by piece; any difference makes it give up.
+class CanonicalReader {
+public:
+    explicit CanonicalReader(std::string_view text) : rest_(text) {}
+
+    bool literal(std::string_view piece) {
+        if (!rest_.starts_with(piece)) return false;
+        rest_.remove_prefix(piece.size());
+        return true;
+    }
+    bool done() const { return rest_.empty(); }
+
+    // A string of printable ASCII without escapes; anything else is left to the full parser.
+    std::optional<std::string_view> string() {
+        if (!literal("\"")) return std::nullopt;
+        for (std::size_t i = 0; i < rest_.size(); ++i) {
+            const auto c = static_cast<unsigned char>(rest_[i]);
+            if (c == '"') {
+                std::string_view s = rest_.substr(0, i);
+                rest_.remove_prefix(i + 1);
+                return s;
+            }
+            if (c == '\\' || c < 0x20 || c > 0x7e) return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    // `[ ]` or a list whose items `item` reads, each after `lead`, closed by `close`.
+    template <class Item>
+    bool list(std::string_view lead, std::string_view close, Item&& item) {
+        if (literal("]")) return true;
+        do {
+            if (!literal(lead) || !item()) return false;
+        } while (literal(","));
+        return literal(close);
+    }
+
+private:
+    std::string_view rest_;
+};
+
+bool readCanonicalAsset(CanonicalReader& in, BundleIndex& out) {
+    if (!in.literal("\n    {\n      \"name\": ")) return false;
+    auto name = in.string();
+    if (!name || !in.literal(",\n      \"type\": ")) return false;
+    auto typeName = in.string();
+    if (!typeName || !in.literal("\n    }")) return false;
+    auto type = assetTypeFromName(*typeName);
+    // Strictly ascending: unique, and already in the order parse() sorts into.
+    const bool ordered = out.assets.empty() || out.assets.back().name < *name;
+    if (!type || name->empty() || *name == BundleIndex::kEntryName || !ordered) return false;
+    out.assets.push_back({std::string(*name), *type});
+    return true;
+}
+
 }  // namespace
+
+std::optional<BundleIndex> BundleIndex::parseCanonical(std::string_view json) {
+    CanonicalReader in(json);
+    BundleIndex index;
+    if (!in.literal("{\n  \"assets\": [") ||
+        !in.list("", "\n  ]", [&] { return readCanonicalAsset(in, index); }) ||
+        !in.literal(",\n  \"scenes\": [") ||
+        !in.list("\n    ", "\n  ]",
+                 [&] {
+                     auto name = in.string();
+                     if (name) index.scenes.emplace_back(*name);
+                     return name.has_value();
+                 }) ||
+        !in.literal("\n}\n") || !in.done())
+        return std::nullopt;
+    // The scenes must be exactly those the scene assets provide, in order.
+    std::vector<std::string> provided;
+    for (const auto& a : index.assets)
+        if (a.type == AssetType::scene) provided.push_back(sceneNameOf(a.name));
+    std::sort(provided.begin(), provided.end());
+    provided.erase(std::unique(provided.begin(), provided.end()), provided.end());
+    if (provided != index.scenes) return std::nullopt;
+    return index;
+}
 
 std::string_view assetTypeName(AssetType type) {
     for (const auto& [t, name] : kTypeNames)
@@ -113,6 +192,8 @@ const BundleIndex::Entry* BundleIndex::find(std::string_view name) const {
 }
 
 std::optional<BundleIndex> BundleIndex::parse(std::string_view json, std::string& error) {
+    // Every bundle the builder writes takes the quick path: no JSON document is built.
+    if (auto index = parseCanonical(json)) return index;
     auto doc = nlohmann::json::parse(json, nullptr, false);
     if (doc.is_discarded()) {
         error = "bundle index: not valid JSON";

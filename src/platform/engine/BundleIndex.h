@@ -42,6 +42,10 @@ struct BundleIndex {
     // Parses and validates an index (names unique and non-empty, known types, `scenes` naming
     // exactly the scene assets). Empty optional plus a reason on any fault.
     static std::optional<BundleIndex> parse(std::string_view json, std::string& error);
+    // The quick path of parse(): only the exact layout write() gives (names in order, ASCII
+    // without escapes) of a valid index; empty for anything else, which parse() then reads in
+    // full (and words the error). Public so that tests can hold both paths to one result.
+    static std::optional<BundleIndex> parseCanonical(std::string_view json);
     // Canonical text of the index: sorted and stable. Throws nlohmann::json::exception on a
     // name that is not UTF-8 (the builder turns that into an error).
     std::string write() const;

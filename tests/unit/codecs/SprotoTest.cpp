@@ -268,7 +268,7 @@ struct BadCase {
     const char* error;
 };
 
-const BadCase kBad[] = {
+const BadCase kBadSproto[] = {
     {"core.decode(T.Person, '\\1')", "decode error"},
     {"core.decode(T.Person, '\\2\\0\\0\\0')", "decode error"},                        // slots cut
     {"core.decode(T.Person, '\\1\\0\\0\\0\\255\\255\\255\\127')", "decode error"},    // huge length
@@ -290,7 +290,7 @@ const BadCase kBad[] = {
 };
 
 TEST_F(SprotoTest, BadInputFailsCleanly) {
-    for (const auto& c : kBad) {
+    for (const auto& c : kBadSproto) {
         std::string err = lua.run(c.lua);
         EXPECT_NE(err.find(c.error), std::string::npos) << c.lua << " -> " << err;
     }

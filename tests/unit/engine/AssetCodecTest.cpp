@@ -9,13 +9,12 @@
 #include "platform/engine/CurveAsset.h"
 #include "platform/engine/Material.h"
 #include "platform/engine/Shader.h"
+#include "unit/engine/BytesOf.h"
 
 namespace engine {
 namespace {
 
-Bytes bytesOf(std::string_view s) {
-    return Bytes(s.begin(), s.end());
-}
+using testing::bytesOf;
 
 TEST(ManifestFormat, ClosureListsDependenciesBeforeDependents) {
     auto m = BundleManifest::fromDirect({{"ui", {"atlas", "font"}},

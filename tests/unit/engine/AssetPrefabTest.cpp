@@ -21,7 +21,7 @@ struct Label : Component {
     int shown = 0;
 };
 
-struct Mover : Component {
+struct PrefabMover : Component {
     float speed = 1;
     Vector3 direction;
     Ref<SceneObject> target;
@@ -37,12 +37,12 @@ struct Mover : Component {
 
 void defineTypes(Engine& engine) {
     engine.fields()
-        .define<Mover>("Mover")
-        .field("speed", &Mover::speed)
-        .field("direction", &Mover::direction)
-        .field("target", &Mover::target)
-        .field("anchor", &Mover::anchor)
-        .field("buddy", &Mover::buddy);
+        .define<PrefabMover>("Mover")
+        .field("speed", &PrefabMover::speed)
+        .field("direction", &PrefabMover::direction)
+        .field("target", &PrefabMover::target)
+        .field("anchor", &PrefabMover::anchor)
+        .field("buddy", &PrefabMover::buddy);
     engine.fields()
         .define<Label>("Label")
         .field("text", &Label::text)
@@ -96,7 +96,7 @@ protected:
 TEST_F(HeroPrefab, FieldsAndReferencesAreSetBeforeAwake) {
     SceneObject* hero = prefab->instantiate(e.engine);
     ASSERT_NE(nullptr, hero);
-    auto* mover = hero->getComponent<Mover>();
+    auto* mover = hero->getComponent<PrefabMover>();
     ASSERT_NE(nullptr, mover);
     EXPECT_FLOAT_EQ(4.5f, mover->speed);
     EXPECT_FLOAT_EQ(1.0f, mover->direction.y);
@@ -108,7 +108,7 @@ TEST_F(HeroPrefab, FieldsAndReferencesAreSetBeforeAwake) {
     EXPECT_EQ(&body->transform(), mover->anchor.get());  // a transform field takes the transform
     EXPECT_EQ(body->getComponent<Label>(), mover->buddy.get());  // a component field, the component
     EXPECT_EQ("body", mover->buddy->text);
-    EXPECT_FLOAT_EQ(2.0f, body->getComponent<Mover>()->speed);
+    EXPECT_FLOAT_EQ(2.0f, body->getComponent<PrefabMover>()->speed);
     auto* label = hero->getComponent<Label>();
     ASSERT_NE(nullptr, label);
     EXPECT_EQ("hi", label->text);
@@ -117,18 +117,18 @@ TEST_F(HeroPrefab, FieldsAndReferencesAreSetBeforeAwake) {
     // What could not be applied was skipped; the rest of the object was built.
     SceneObject* odd = hero->find("Odd");
     ASSERT_NE(nullptr, odd);
-    ASSERT_NE(nullptr, odd->getComponent<Mover>());
-    EXPECT_FLOAT_EQ(1.0f, odd->getComponent<Mover>()->speed);
-    EXPECT_FALSE(odd->getComponent<Mover>()->target);
+    ASSERT_NE(nullptr, odd->getComponent<PrefabMover>());
+    EXPECT_FLOAT_EQ(1.0f, odd->getComponent<PrefabMover>()->speed);
+    EXPECT_FALSE(odd->getComponent<PrefabMover>()->target);
     EXPECT_EQ(2u, odd->components().size());
 
     // A second copy refers to its own objects, not the first copy's.
     SceneObject* second = prefab->instantiate(e.engine);
     ASSERT_NE(nullptr, second);
-    EXPECT_EQ(second->find("Body/Hand"), second->getComponent<Mover>()->target.get());
+    EXPECT_EQ(second->find("Body/Hand"), second->getComponent<PrefabMover>()->target.get());
     // And cloning a built copy keeps its references inside the clone.
     SceneObject& third = e.engine.instantiate(*hero);
-    EXPECT_EQ(third.find("Body/Hand"), third.getComponent<Mover>()->target.get());
+    EXPECT_EQ(third.find("Body/Hand"), third.getComponent<PrefabMover>()->target.get());
 }
 
 TEST_F(HeroPrefab, ProblemsNameTheFileTheObjectAndTheField) {
@@ -169,8 +169,8 @@ TEST(AssetPrefab, ScenesBuildTheirComponentsWhenLoaded) {
     SceneObject* camera = e.engine.findObject("Camera");
     SceneObject* player = e.engine.findObject("Player");
     ASSERT_TRUE(camera && player);
-    EXPECT_EQ(player, camera->getComponent<Mover>()->target.get());
-    EXPECT_TRUE(camera->getComponent<Mover>()->targetAtAwake);
+    EXPECT_EQ(player, camera->getComponent<PrefabMover>()->target.get());
+    EXPECT_TRUE(camera->getComponent<PrefabMover>()->targetAtAwake);
     EXPECT_EQ("me", player->getComponent<Label>()->text);
     EXPECT_EQ(&e.engine.scenes().activeScene(), &player->scene());
     EXPECT_TRUE(b->load<SceneAsset>("Arena.scene")->problems().empty());

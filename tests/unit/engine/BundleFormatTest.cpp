@@ -11,13 +11,12 @@
 #include "platform/engine/ObjectTree.h"
 #include "platform/engine/ZipArchive.h"
 #include "platform/engine/ZipWriter.h"
+#include "unit/engine/BytesOf.h"
 
 namespace engine {
 namespace {
 
-Bytes bytesOf(std::string_view s) {
-    return Bytes(s.begin(), s.end());
-}
+using testing::bytesOf;
 
 std::string textOf(const Bytes& b) {
     return std::string(b.begin(), b.end());
@@ -135,6 +134,94 @@ TEST(BundleIndexFormat, RefusesBadIndexes) {
         std::string error;
         EXPECT_FALSE(BundleIndex::parse(c.json, error)) << c.json;
         EXPECT_NE(std::string::npos, error.find(c.reason)) << c.json << " -> " << error;
+    }
+}
+
+std::string indexText(std::vector<BundleIndex::Entry> assets) {
+    BundleIndex index;
+    index.assets = std::move(assets);
+    return index.write();
+}
+
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+    const auto at = text.find(from);
+    EXPECT_NE(std::string::npos, at) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// What the builder writes is read without a JSON document; everything else, valid or not, must
+// come out of parse() exactly as the full reading gives it.
+TEST(BundleIndexFormat, QuickPathTakesTheWritersLayoutAndLeavesTheRest) {
+    const auto text = [](const char* name) { return BundleIndex::Entry{name, AssetType::text}; };
+    const auto scene = [](const char* name) { return BundleIndex::Entry{name, AssetType::scene}; };
+    const std::string two = indexText({text("a"), text("b")});
+    struct Case {
+        std::string json;
+        bool quick;          // read by the quick path
+        const char* reason;  // parse()'s error, or null for a valid index
+        std::vector<std::string> names;
+        std::vector<std::string> scenes;
+    };
+    const Case cases[] = {
+        {indexText({}), true, nullptr, {}, {}},
+        {indexText({text("Hero.lua.bytes"), text("ui/a b.txt")}),
+         true,
+         nullptr,
+         {"Hero.lua.bytes", "ui/a b.txt"},
+         {}},
+        {indexText({scene("B.scene"), scene("City.scene"), scene("City")}),
+         true,
+         nullptr,
+         {"B.scene", "City", "City.scene"},
+         {"B", "City"}},
+        // Valid, but not for the quick path: escapes, non-ASCII, another order or layout.
+        {indexText({text("q\"x")}), false, nullptr, {"q\"x"}, {}},
+        {indexText({text("h\xc3\xa9ros")}), false, nullptr, {"h\xc3\xa9ros"}, {}},
+        {replaced(replaced(two, "\"a\"", "\"c\""), "\"b\"", "\"a\""),
+         false,
+         nullptr,
+         {"a", "c"},
+         {}},
+        {R"({"assets":[{"name":"a","type":"text"}],"scenes":[]})", false, nullptr, {"a"}, {}},
+        {indexText({scene("B.scene"), scene("C.scene")}) + " ",
+         false,
+         nullptr,
+         {"B.scene", "C.scene"},
+         {"B", "C"}},
+        // Faults in the writer's layout: the full reading words them.
+        {indexText({text("a"), text("a")}), false, "listed twice", {}, {}},
+        {indexText({text("bundle.json")}), false, "bad asset name", {}, {}},
+        {indexText({text("")}), false, "bad asset name", {}, {}},
+        {replaced(two, "\"text\"", "\"sound\""), false, "unknown type 'sound'", {}, {}},
+        {replaced(indexText({scene("A.scene")}), "\"A\"", "\"B\""),
+         false,
+         "no scene asset",
+         {},
+         {}},
+        {replaced(indexText({scene("A.scene")}), "[\n    \"A\"\n  ]", "[]"),
+         false,
+         "missing from 'scenes'",
+         {},
+         {}},
+        {replaced(two, "\"b\"", "\"b"), false, "not valid JSON", {}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.quick, BundleIndex::parseCanonical(c.json).has_value()) << c.json;
+        std::string error;
+        auto index = BundleIndex::parse(c.json, error);
+        if (c.reason != nullptr) {
+            EXPECT_FALSE(index) << c.json;
+            EXPECT_NE(std::string::npos, error.find(c.reason)) << c.json << " -> " << error;
+            continue;
+        }
+        ASSERT_TRUE(index) << c.json << " -> " << error;
+        std::vector<std::string> names;
+        for (const auto& e : index->assets) names.push_back(e.name);
+        EXPECT_EQ(c.names, names) << c.json;
+        EXPECT_EQ(c.scenes, index->scenes) << c.json;
+        if (c.quick) {
+            EXPECT_EQ(c.json, index->write());
+        }
     }
 }
 

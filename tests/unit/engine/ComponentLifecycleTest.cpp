@@ -25,10 +25,10 @@ TEST_F(ComponentLifecycle, FullOrderOverOneLife) {
     ev.clear();
     e.runFrame();
     // onGUI twice: the layout pass and the repaint pass of a frame without input.
-    EXPECT_EQ((Events{"a.start", "a.fixedUpdate", "a.update", "a.lateUpdate", "a.onPreRender",
-                      "a.onRenderObject", "a.onPostRender", "a.onGUI", "a.onGUI",
-                      "a.onEndOfFrame"}),
-              ev);
+    EXPECT_EQ(
+        (Events{"a.start", "a.fixedUpdate", "a.update", "a.lateUpdate", "a.onPreRender",
+                "a.onRenderObject", "a.onPostRender", "a.onGUI", "a.onGUI", "a.onEndOfFrame"}),
+        ev);
     ev.clear();
     e.runFrame();
     EXPECT_EQ("a.fixedUpdate", ev.front()) << "start runs only once";

@@ -10,13 +10,12 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
+#include "unit/engine/BytesOf.h"
 
 namespace engine {
 namespace {
 
-Bytes bytesOf(const std::string& text) {
-    return Bytes(text.begin(), text.end());
-}
+using testing::bytesOf;
 
 // Idle holds the body still at 0.7; walking (aniState 2) bobs it up to 0.9 and back each half
 // second, and turns the weapon bone; aniState 51 goes back to idle.

@@ -17,7 +17,7 @@ using namespace engine;
 
 namespace {
 
-class Recorder : public Component {
+class GuiRecorder : public Component {
 public:
     std::vector<GuiEvent> events;
     bool take = false;  // uses mouse-down events
@@ -56,7 +56,7 @@ struct GuiPasses : ::testing::Test {
 using T = GuiEventType;
 
 TEST_F(GuiPasses, EachEventOfTheFrameHasItsPassesInArrivalOrder) {
-    auto& r = e.createObject("a").addComponent<Recorder>();
+    auto& r = e.createObject("a").addComponent<GuiRecorder>();
     driver->at(2, [](Input& in) {
         in.setMousePosition({20, 30});
         in.pressMouseButton(1);
@@ -93,8 +93,8 @@ TEST_F(GuiPasses, EachEventOfTheFrameHasItsPassesInArrivalOrder) {
 }
 
 TEST_F(GuiPasses, AUsedEventReachesLaterComponentsAsUsed) {
-    auto& first = e.createObject("a").addComponent<Recorder>();
-    auto& second = e.createObject("b").addComponent<Recorder>();
+    auto& first = e.createObject("a").addComponent<GuiRecorder>();
+    auto& second = e.createObject("b").addComponent<GuiRecorder>();
     first.take = true;
     driver->mouseDown(2, {5, 5});
     e.runFrames(2);
@@ -108,8 +108,8 @@ TEST_F(GuiPasses, ObserversSeeEveryPassOfEveryComponent) {
     e.runFrame();  // no component draws: the frame is still announced
     EXPECT_EQ(w.calls, (std::vector<std::string>{"frame", "end"}));
     w.calls.clear();
-    e.createObject("a").addComponent<Recorder>();
-    e.createObject("b").addComponent<Recorder>();
+    e.createObject("a").addComponent<GuiRecorder>();
+    e.createObject("b").addComponent<GuiRecorder>();
     e.runFrame();
     EXPECT_EQ(w.calls, (std::vector<std::string>{"frame", "+a", "-a", "+b", "-b", "+a", "-a", "+b",
                                                  "-b", "end"}));

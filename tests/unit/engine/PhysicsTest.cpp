@@ -39,7 +39,7 @@ struct Contacts : Component {
 };
 
 // Moves its object along x by `speed` units every fixed step.
-struct Mover : Component {
+struct BodyMover : Component {
     float speed = 1.0f;
     int steps = 0;
     void fixedUpdate() override {
@@ -71,7 +71,7 @@ protected:
 TEST_F(PhysicsTest, MovingTriggerEntersOnceStaysEveryStepAndExitsOnce) {
     SceneObject& a = box("a", Vector3(-5, 0, 0), aLog, true);
     box("b", Vector3(0, 0, 0), bLog, false);
-    Mover& m = a.addComponent<Mover>();
+    BodyMover& m = a.addComponent<BodyMover>();
     m.speed = 0.25f;
     int inside = 0;
     while (m.steps < 60) {

@@ -2,7 +2,6 @@
 // without a length and one with a declared length over the limit fail their request as one
 // without a response does, with a log line, and nothing is saved.
 #include <httplib.h>
-#include <sys/resource.h>
 #include <zlib.h>
 
 #include <atomic>
@@ -40,12 +39,6 @@ std::string gzipOf(std::size_t zeros) {
     }
     deflateEnd(&z);
     return out;
-}
-
-long peakRssMiB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
 }
 
 constexpr std::size_t kLimit = std::size_t{4} << 20;

@@ -1,6 +1,8 @@
 // An engine with a network manager and a Lua state that sees the networking classes.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -75,5 +77,12 @@ protected:
     script::State lua;
     NetMgr* mgr = nullptr;
 };
+
+// The process's peak resident size so far: the flood and limit tests compare it before and after.
+inline long peakRssMiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
 
 }  // namespace net::test

@@ -2,7 +2,6 @@
 // reading past GameSocket::kMaxUndelivered bytes of undelivered frames, reads again as they are
 // delivered, and every frame still arrives once, in order.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,12 +12,6 @@
 
 namespace net::test {
 namespace {
-
-long peakRssMiB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
-}
 
 class TcpFlood : public NetMgrFixture {
 protected:
