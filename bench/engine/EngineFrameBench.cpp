@@ -1,5 +1,5 @@
-// Frame-loop cost with 10,000 updating components and with 10,000 sleeping routines, each
-// reported against a plain loop of 10,000 virtual calls measured in the same run; and
+// Frame-loop cost with 1,000 and 10,000 updating components and with 10,000 sleeping routines,
+// each reported against a plain loop of as many virtual calls measured in the same run; and
 // 1,000,000 components against 1,000,000 virtual calls on small and on object-sized objects
 // and against reading the memory the pass must touch, which shows what bounds the large case
 // (the calls, or the memory the objects take).
@@ -31,6 +31,8 @@ struct Counter : engine::Component {
     long n = 0;
     void update() override { ++n; }
 };
+// Lines from the vtable pointer to the counter; components start on a line.
+constexpr std::size_t kLinesPerCounter = (sizeof(Counter) + 63) / 64;
 
 engine::Routine sleeper() {
     for (;;) co_await engine::waitSeconds(1e9);
@@ -86,6 +88,17 @@ void BM_Frame_10kUpdateComponents(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame_10kUpdateComponents);
 
+// The same at 1,000, where everything fits the nearest caches on either side.
+constexpr int kThousand = 1000;
+void BM_Baseline_1kVirtualCalls(benchmark::State& state) {
+    virtualCalls<PlainCounter, kThousand>(state);
+}
+BENCHMARK(BM_Baseline_1kVirtualCalls);
+void BM_Frame_1kUpdateComponents(benchmark::State& state) {
+    updateComponents<kThousand>(state);
+}
+BENCHMARK(BM_Frame_1kUpdateComponents);
+
 void BM_Frame_10kSleepingRoutines(benchmark::State& state) {
     engine::Engine e;
     e.log().setEnabled(false);
@@ -136,7 +149,7 @@ void BM_Frame_1MUpdateComponents(benchmark::State& state) {
 BENCHMARK(BM_Frame_1MUpdateComponents)->Unit(benchmark::kMillisecond);
 
 // Memory floors of the update pass: the loads it cannot avoid, without any call. One reads the
-// two lines each component's hook touches (the vtable pointer and its counter), in the pass's
+// lines each component's hook touches (the vtable pointer and its counter), in the pass's
 // order, over components laid out as the engine's own are; the other reads as many lines from
 // one contiguous block, which is what the memory delivers when prefetching is easy.
 template <int N>
@@ -159,7 +172,7 @@ BENCHMARK(BM_Floor_1MComponentLines)->Unit(benchmark::kMillisecond);
 
 void BM_Floor_1MContiguousLines(benchmark::State& state) {
     constexpr std::size_t kWordsPerLine = 64 / sizeof(long);
-    std::vector<long> block(std::size_t(kMillion) * 2 * kWordsPerLine, 1);
+    std::vector<long> block(std::size_t(kMillion) * kLinesPerCounter * kWordsPerLine, 1);
     timed(state, [&] {
         long sum = 0;
         for (std::size_t i = 0; i < block.size(); i += kWordsPerLine) sum += block[i];
@@ -176,6 +189,8 @@ int main(int argc, char** argv) {
         {{"empty frame vs 10,000 virtual calls", base, "BM_Frame_Empty"},
          {"10,000 update components vs 10,000 virtual calls", base, "BM_Frame_10kUpdateComponents",
           benchreport::Sense::cost, "<= 1.25x"},
+         {"1,000 update components vs 1,000 virtual calls", "BM_Baseline_1kVirtualCalls",
+          "BM_Frame_1kUpdateComponents"},
          {"10,000 sleeping routines vs 10,000 virtual calls", base, "BM_Frame_10kSleepingRoutines"},
          {"10,000 routines resumed vs 10,000 virtual calls", base, "BM_Frame_10kRoutinesEachFrame"},
          {"10,000 calls on large objects vs 10,000 virtual calls", base,

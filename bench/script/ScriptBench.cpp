@@ -84,6 +84,14 @@ int rawIndexFunction(lua_State* L) {
     lua_rawget(L, lua_upvalueindex(1));
     return 1;
 }
+// The least one that also finds variables: the key must outlive the methods look-up (a copy),
+// and a miss must be told from a hit (a type test) before the variables are searched.
+int rawIndexWithVariables(lua_State* L) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    if (lua_type(L, -1) != LUA_TNIL) return 1;
+    return rawIndex(L);
+}
 // Returns the transform as a fresh userdata with the metatable in upvalue 1.
 int rawGetTransform(lua_State* L) {
     auto* h = *static_cast<Health**>(lua_touserdata(L, 1));
@@ -167,6 +175,15 @@ struct Fixture {
         lua_setfield(L, -2, "__index");
         pushRaw(L, health, -1);
         lua_setglobal(L, "rawIndexed");
+        lua_pop(L, 1);
+        lua_newtable(L);  // the same with variables behind the methods
+        lua_newtable(L);
+        lua_pushcfunction(L, &rawDamage);
+        lua_setfield(L, -2, "Damage");
+        lua_pushcclosure(L, &rawIndexWithVariables, 1);
+        lua_setfield(L, -2, "__index");
+        pushRaw(L, health, -1);
+        lua_setglobal(L, "rawIndexedVars");
         lua_pop(L, 1);
         // Inheritance by hand: derived __index table chained to the base's through a metatable.
         lua_newtable(L);  // metatable of the object
@@ -260,6 +277,8 @@ LOOP_BENCH(MemberCall_Binding, "local o = health", "x = o:Damage(0.001)");
 LOOP_BENCH(MemberCallNoVariables_Binding, "local o = plate", "x = o:Damage(0.001)");
 LOOP_BENCH(MemberCallPlainClass_Binding, "local o = counter", "x = o:Damage(0.001)");
 LOOP_BENCH(MemberCallThroughCIndex_Floor, "local o = rawIndexed", "x = o:Damage(0.001)");
+LOOP_BENCH(MemberCallThroughCIndexWithVariables_Floor, "local o = rawIndexedVars",
+           "x = o:Damage(0.001)");
 LOOP_BENCH(VariableGet_Hand, "local o = rawVars", "x = o.hp");
 LOOP_BENCH(VariableGet_Binding, "local o = health", "x = o.hp");
 LOOP_BENCH(VariableSet_Hand, "local o = rawVars", "o.hp = i");
@@ -345,6 +364,15 @@ std::vector<benchreport::Pair> bindingPairs(
     if (times.count("MemberCall_Binding") && times.count("MemberCallThroughCIndex_Floor"))
         pairs.push_back({vm + "MemberCall vs the C __index floor", "MemberCallThroughCIndex_Floor",
                          "MemberCall_Binding", benchreport::Sense::cost, "<= 1.1x"});
+    // For reading the goal: what finding variables costs by hand, and the binding against it.
+    if (times.count("MemberCall_Binding") &&
+        times.count("MemberCallThroughCIndexWithVariables_Floor")) {
+        pairs.push_back({vm + "C __index with variables vs the C __index floor",
+                         "MemberCallThroughCIndex_Floor",
+                         "MemberCallThroughCIndexWithVariables_Floor"});
+        pairs.push_back({vm + "MemberCall vs the C __index with variables",
+                         "MemberCallThroughCIndexWithVariables_Floor", "MemberCall_Binding"});
+    }
     for (auto& p : pairs)
         if (p.ours == "FunctionRefCall_Binding") p.goal = "<= 1.15x";
     return pairs;

@@ -21,13 +21,16 @@ class Asset : public Object {
 public:
     explicit Asset(AssetType type) : type_(type) {}
     AssetType assetType() const { return type_; }
+    const std::string& name() const override { return name_; }
+    void setName(std::string name) override { name_ = std::move(name); }
 
     // Main thread, once, right after the asset was taken from `bundle`: binds what the asset
     // names by name (a material's textures and shader) and reports what it cannot bind.
-    virtual void resolve(AssetBundle& bundle) {}
+    virtual void resolve(AssetBundle& /*bundle*/) {}
 
 private:
     AssetType type_;
+    std::string name_;
 };
 
 }  // namespace engine

@@ -27,6 +27,9 @@ public:
 
     ~AssetBundle() override;
 
+    const std::string& name() const override { return name_; }
+    void setName(std::string name) override { name_ = std::move(name); }
+
     // Where the bundle came from: its file path, or "memory".
     const std::string& source() const { return source_; }
     // How messages name the bundle: its path, or for a memory bundle its name.
@@ -79,6 +82,7 @@ private:
     static void decodeOnWorker(AssetLoadOperation& op, WorkerPool& pool);
 
     AssetSystem& system_;
+    std::string name_;
     std::string source_;
     std::shared_ptr<const ZipArchive> archive_;  // shared with loads in flight
     BundleIndex index_;

@@ -8,10 +8,26 @@
 
 namespace engine {
 
+// A component the frame loop calls reads its vtable pointer, its flags and, most often, the
+// first field of its own type: all in the first line.
+namespace {
+struct FirstLineProbe : Component {
+    long field = 0;
+};
+}  // namespace
+static_assert(sizeof(FirstLineProbe) == 64, "a derived type's first field must share line one");
+
 Component::Component(const Component& other)
-    : Object(other), cloner_(other.cloner_), hooks_(other.hooks_), enabled_(other.enabled_) {}
+    : Object(other), hooks_(other.hooks_), enabled_(other.enabled_), cloner_(other.cloner_) {
+    if (other.rare_ && !other.rare_->name.empty()) rare().name = other.rare_->name;
+}
 
 Component::~Component() = default;
+
+Component::Rare& Component::rare() {
+    if (!rare_) rare_ = std::make_unique<Rare>();
+    return *rare_;
+}
 
 Transform& Component::transform() const {
     return owner_->transform();
@@ -22,14 +38,16 @@ Engine& Component::engine() const {
 }
 
 const std::string& Component::name() const {
-    return owner_ ? owner_->name() : name_;
+    static const std::string kUnnamed;
+    if (owner_) return owner_->name();
+    return rare_ ? rare_->name : kUnnamed;
 }
 
 void Component::setName(std::string name) {
     if (owner_)
         owner_->setName(std::move(name));
     else
-        name_ = std::move(name);
+        rare().name = std::move(name);
 }
 
 void Component::setEnabled(bool enabled) {
@@ -57,7 +75,7 @@ void Component::stopRoutine(RoutineHandle handle) {
 }
 
 void Component::stopAllRoutines() {
-    if (owner_ && !routines_.empty()) engine().routines().stopAll(*this);
+    if (owner_ && routineCount() != 0) engine().routines().stopAll(*this);
 }
 
 std::unique_ptr<Component> Component::clone() const {

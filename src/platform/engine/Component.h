@@ -49,7 +49,11 @@ enum class TriggerPhase : std::uint8_t { Enter, Stay, Exit };
 //   onPostRender, onGUI, onEndOfFrame; finally onDisable and onDestroy.
 // Components of a scene object, and the per-frame calls across all objects, run in the order
 // the components were added.
-class Component : public Object {
+//
+// Laid out for the frame loop: what it reads of a component (the vtable pointer, the flags) and
+// the derived type's first field share the component's first cache line, and components start
+// on a line, so a pass over many of them fetches one line per component.
+class alignas(64) Component : public Object {
 public:
     using Cloner = std::unique_ptr<Component> (*)(const Component&);
 
@@ -78,7 +82,7 @@ public:
     RoutineHandle startRoutine(Routine routine);
     void stopRoutine(RoutineHandle handle);
     void stopAllRoutines();
-    std::size_t routineCount() const { return routines_.size(); }
+    std::size_t routineCount() const { return rare_ ? rare_->routines.size() : 0; }
 
     // A detached copy of this component, or nullptr when the type cannot be copied. The default
     // copies the fields of the type's own field table (Engine::fields()) into a new instance
@@ -105,12 +109,12 @@ public:
     virtual void onDestroy() {}
     // Trigger contacts with another collider (Physics), delivered through
     // SceneObject::notifyTrigger.
-    virtual void onTriggerEnter(Collider& other) {}
-    virtual void onTriggerStay(Collider& other) {}
-    virtual void onTriggerExit(Collider& other) {}
+    virtual void onTriggerEnter(Collider& /*other*/) {}
+    virtual void onTriggerStay(Collider& /*other*/) {}
+    virtual void onTriggerExit(Collider& /*other*/) {}
     // Application focus and pause changes (Engine::setApplicationFocus / setApplicationPause).
-    virtual void onApplicationFocus(bool hasFocus) {}
-    virtual void onApplicationPause(bool paused) {}
+    virtual void onApplicationFocus(bool /*hasFocus*/) {}
+    virtual void onApplicationPause(bool /*paused*/) {}
 
     // Which hooks type T overrides; addComponent<T> records this.
     template <class T>
@@ -123,20 +127,30 @@ private:
     friend class Engine;
     friend class RoutineScheduler;
 
+    // State few components need, made on first use: the handles of its routines, and the name
+    // of a detached copy (an attached component answers with its scene object's name).
+    struct Rare {
+        std::vector<RoutineHandle> routines;
+        std::string name;
+    };
+    Rare& rare();
+
+    // Declared first so they fill the two bytes Object leaves free after its flags.
+    static_assert(static_cast<unsigned>(Hook::Count) <= 10, "hooks_ holds ten hook bits");
+    std::uint16_t hooks_ : 10 = kAllHooks;
+    bool enabled_ : 1 = true;
+    bool awoken_ : 1 = false;
+    bool enableNotified_ : 1 = false;  // onEnable ran without a matching onDisable yet
+    bool started_ : 1 = false;
+    bool startQueued_ : 1 = false;
+    bool dead_ : 1 = false;  // destroyed; memory kept until the end of the frame
     SceneObject* owner_ = nullptr;
-    std::vector<RoutineHandle> routines_;
     Cloner cloner_ = nullptr;
-    HookMask hooks_ = kAllHooks;
-    bool enabled_ = true;
-    bool awoken_ = false;
-    bool enableNotified_ = false;  // onEnable ran without a matching onDisable yet
-    bool started_ = false;
-    bool startQueued_ = false;
-    bool dead_ = false;  // destroyed; memory kept until the end of the frame
+    std::unique_ptr<Rare> rare_;
 
 public:
     // The frame loop's test: started, enabled, on an active object, not being destroyed.
-    bool callable() const { return hot_ && !destroying_; }
+    bool callable() const { return hot_; }
 };
 
 // &T::hook names the class that declares it; Component's own means "not overridden". A hook

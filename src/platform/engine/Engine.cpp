@@ -70,14 +70,11 @@ void Engine::dispatch(Hook hook, Fn&& call) {
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = list[i];
         // Components sit wherever the allocator put them; fetch ahead so the loop is not bound
-        // by cache misses: the line with the vtable pointer and the flags, and the first line
-        // of the derived type's own fields, which its hook most likely touches. Far enough
-        // ahead to cover a miss to main memory when there are many components.
-        if (i + kPrefetchAhead < n) {
-            const char* ahead = reinterpret_cast<const char*>(list[i + kPrefetchAhead]);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + sizeof(Component));
-        }
+        // by cache misses. A component's first line holds what this loop reads and the first
+        // field of its own type, which its hook most likely touches; fetching more would cost
+        // small components a line each of someone else's memory. Far enough ahead to cover a
+        // miss to main memory when there are many components.
+        if (i + kPrefetchAhead < n) __builtin_prefetch(list[i + kPrefetchAhead]);
         if (!c->callable()) continue;
         guarded("component hook", [&] { call(*c); });
     }
@@ -272,12 +269,12 @@ void Engine::markDestroying(SceneObject& object) {
     collectTree(object, tree);
     for (SceneObject* o : tree) {
         if (o->destroying_) continue;
-        o->destroying_ = true;
-        o->transform_.destroying_ = true;
+        o->setDestroying();
+        o->transform_.setDestroying();
         pendingDestroy_.push_back(Ref<Object>(*o));
         for (auto& c : o->components_)
             if (c && !c->destroying_) {
-                c->destroying_ = true;
+                c->setDestroying();
                 pendingDestroy_.push_back(Ref<Object>(*c));
             }
     }
@@ -290,7 +287,7 @@ void Engine::destroy(Object& object) {
     } else if (dynamic_cast<Transform*>(&object)) {
         log_->warning("a transform cannot be destroyed on its own; destroy its scene object");
     } else {
-        object.destroying_ = true;
+        object.setDestroying();
         pendingDestroy_.push_back(Ref<Object>(object));
     }
 }
@@ -319,7 +316,7 @@ void Engine::destroyImmediate(Object& object) {
 
 void Engine::destroyComponentNow(Component& c) {
     if (c.dead_) return;
-    c.destroying_ = true;
+    c.setDestroying();
     disable(c);
     c.stopAllRoutines();
     if (c.awoken_) {
@@ -340,13 +337,13 @@ void Engine::destroyObjectNow(SceneObject& object) {
     std::vector<SceneObject*> tree;
     collectTree(object, tree);
     std::vector<Ref<SceneObject>> refs(tree.begin(), tree.end());
-    for (SceneObject* o : tree) o->destroying_ = true;
+    for (SceneObject* o : tree) o->setDestroying();
     // Disable the whole tree first, then destroy it, parents before children.
     for (auto& r : refs)
         if (SceneObject* o = r.get())
             for (std::size_t i = 0; i < o->components_.size(); ++i)
                 if (Component* c = o->components_[i].get()) {
-                    c->destroying_ = true;
+                    c->setDestroying();
                     disable(*c);
                     c->stopAllRoutines();
                 }

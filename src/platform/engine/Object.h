@@ -15,16 +15,17 @@ class ObjectRegistry;
 class Object {
 public:
     Object() = default;
-    // A copy is a new, unregistered object with the same name (used by cloning).
-    Object(const Object& other) : name_(other.name_) {}
+    // A copy is a new, unregistered object (used by cloning); the subclass copies the name.
+    Object(const Object&) {}
     Object& operator=(const Object&) = delete;
     virtual ~Object();
 
     // Unique for the lifetime of the engine; 0 until the object is registered.
     int instanceId() const { return instanceId_; }
-    // Components and transforms answer with their scene object's name.
-    virtual const std::string& name() const { return name_; }
-    virtual void setName(std::string name) { name_ = std::move(name); }
+    // Components and transforms answer with their scene object's name, so only the classes
+    // that have a name of their own keep one.
+    virtual const std::string& name() const = 0;
+    virtual void setName(std::string name) = 0;
 
     bool registered() const { return registry_ != nullptr; }
     // True once destruction was requested (Engine::destroy) or has happened.
@@ -41,11 +42,17 @@ private:
     int instanceId_ = 0;
 
 protected:
+    // Destruction requested; this also ends the hot state, so per-frame loops test hot_ alone.
+    void setDestroying() {
+        destroying_ = true;
+        hot_ = false;
+    }
+
     bool destroying_ = false;
-    // A flag the subclass keeps for its hottest check (components: started and enabled), next
-    // to the vtable pointer so per-frame loops touch one cache line per object.
+    // A flag the subclass keeps for its hottest check (components: started, enabled, on an
+    // active object), next to the vtable pointer so per-frame loops touch one cache line per
+    // object. Never set once destruction was requested.
     bool hot_ = false;
-    std::string name_;
 };
 
 // Slot table behind Ref<T>: a handle stores (slot, generation) and is valid while the slot still

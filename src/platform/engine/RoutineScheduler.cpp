@@ -43,8 +43,9 @@ RoutineHandle RoutineScheduler::allocate(Component* owner, Routine::Handle frame
     p.slot = index;
     p.generation = s.generation;
     if (owner) {
-        s.ownerIndex = static_cast<std::uint32_t>(owner->routines_.size());
-        owner->routines_.push_back(h);
+        auto& list = owner->rare().routines;
+        s.ownerIndex = static_cast<std::uint32_t>(list.size());
+        list.push_back(h);
     }
     return h;
 }
@@ -95,7 +96,7 @@ void RoutineScheduler::finish(RoutineHandle h, bool completed) {
     std::vector<RoutineHandle> waiters = std::move(s->waiters);
     if (Component* owner = s->owner) {
         // Swap-remove by the stored index: a component may own thousands of routines.
-        auto& list = owner->routines_;
+        auto& list = owner->rare().routines;
         std::uint32_t at = s->ownerIndex;
         if (at < list.size() && list[at] == h) {
             list[at] = list.back();
@@ -149,7 +150,7 @@ void RoutineScheduler::stop(RoutineHandle handle) {
 
 void RoutineScheduler::stopAll(Component& owner) {
     // Stopping can stop others owned by the same component; work on a copy.
-    std::vector<RoutineHandle> list = owner.routines_;
+    std::vector<RoutineHandle> list = owner.rare().routines;
     for (RoutineHandle h : list) stop(h);
 }
 

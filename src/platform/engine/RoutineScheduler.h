@@ -63,7 +63,7 @@ private:
         Routine::Handle frame;
         Component* owner = nullptr;
         std::uint32_t generation = 1;
-        std::uint32_t ownerIndex = 0;  // position in owner->routines_
+        std::uint32_t ownerIndex = 0;  // position in the owner's routine list
         bool live = false;
         bool running = false;
         bool parked = false;

@@ -9,9 +9,8 @@
 
 namespace engine {
 
-SceneObject::SceneObject(Engine& engine, std::string name) : engine_(&engine), transform_(*this) {
-    name_ = std::move(name);
-}
+SceneObject::SceneObject(Engine& engine, std::string name)
+    : engine_(&engine), name_(std::move(name)), transform_(*this) {}
 
 SceneObject::~SceneObject() = default;
 

@@ -26,6 +26,9 @@ public:
     SceneObject(const SceneObject&) = delete;
     ~SceneObject() override;
 
+    const std::string& name() const override { return name_; }
+    void setName(std::string name) override { name_ = std::move(name); }
+
     Engine& engine() const { return *engine_; }
     // The scene that owns this object (its root's scene).
     Scene& scene() const { return *scene_; }
@@ -97,6 +100,7 @@ private:
     void collectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
     Engine* engine_;
+    std::string name_;
     Scene* scene_ = nullptr;
     std::size_t sceneIndex_ = 0;
     Transform transform_;

@@ -51,19 +51,16 @@ struct ClassInfo {
 };
 
 // Registry of ClassInfo by C++ type and by dense id.
-int nextClassId();
 const ClassInfo* classById(int id);
-void recordClass(ClassInfo* info);
+// A new ClassInfo with the next id, recorded for classById; it lives for the process (boxes may
+// point at it until exit).
+ClassInfo* newClassInfo(const std::type_info& type);
 
+// Every bound call checks its object against this, so the first-use test is all that stays
+// inline.
 template <class T>
 ClassInfo& classInfoOf() {
-    static ClassInfo* info = [] {
-        auto* c = new ClassInfo;  // lives for the process: boxes may point at it until exit
-        c->id = nextClassId();
-        c->type = &typeid(T);
-        recordClass(c);
-        return c;
-    }();
+    static ClassInfo* const info = newClassInfo(typeid(T));
     return *info;
 }
 

@@ -19,11 +19,12 @@ std::vector<const ClassInfo*>& classList() {
 }
 }  // namespace
 
-int nextClassId() {
-    return static_cast<int>(classList().size());
-}
-void recordClass(ClassInfo* info) {
-    classList().push_back(info);
+ClassInfo* newClassInfo(const std::type_info& type) {
+    auto* c = new ClassInfo;
+    c->id = static_cast<int>(classList().size());
+    c->type = &type;
+    classList().push_back(c);
+    return c;
 }
 const ClassInfo* classById(int id) {
     return id >= 0 && id < static_cast<int>(classList().size()) ? classList()[id] : nullptr;

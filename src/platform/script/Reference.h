@@ -120,11 +120,12 @@ constexpr const char* kindName() {
 template <class R, class... A>
 [[gnu::always_inline]] inline R FunctionRef::invoke(A&&... args) const {
     // The cell's fields are read once: the calls below could change any memory, as far as the
-    // compiler knows.
+    // compiler knows. A cell always holds its reference (release() drops the last copy with
+    // it), and the queue's thread is null once the State is closed: one test covers both.
     const Cell* cell = cell_.get();
-    if (!cell || cell->ref == kNoRef || !cell->shared->open) [[unlikely]]
+    lua_State* L = cell ? cell->shared->L : nullptr;
+    if (!L) [[unlikely]]
         throwReleasedCall();
-    lua_State* L = cell->L;
     const int handler = cell->traceback, function = cell->ref;
     StackGuard guard(L);
     // Handler, function, arguments; the handler is addressed relative to the top so no

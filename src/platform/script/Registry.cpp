@@ -82,18 +82,25 @@ int classToString(lua_State* L) {
 
 int indexMiss(lua_State* L);
 
+// The part of indexDispatch after a miss in the class table, kept out of line so a member
+// call saves no registers and sets up no frame for it. The nil stays on top: getters and
+// indexMiss read slots 1 and 2 and return what they push.
+[[gnu::noinline]] int indexVariable(lua_State* L) {
+    auto* rt = static_cast<ClassRuntime*>(lua_touserdata(L, lua_upvalueindex(2)));
+    if (ClassRuntime::Var* v = rt->vars.find(lua_tolstring(L, 2, nullptr)))
+        if (v->get) return v->get(L);
+    return indexMiss(L);
+}
+
 // __index through C, for the interpreter. The class table first, as the Lua form looks: a
 // member call then costs one raw look-up; variables (by interned name, a C++ look-up) come
 // after it. Upvalues: the class table, the ClassRuntime.
 int indexDispatch(lua_State* L) {
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(1));
-    if (lua_type(L, -1) != LUA_TNIL) return 1;
-    // The nil stays on top: getters and indexMiss read slots 1 and 2 and return what they push.
-    auto* rt = static_cast<ClassRuntime*>(lua_touserdata(L, lua_upvalueindex(2)));
-    if (ClassRuntime::Var* v = rt->vars.find(lua_tolstring(L, 2, nullptr)))
-        if (v->get) return v->get(L);
-    return indexMiss(L);
+    if (lua_type(L, -1) != LUA_TNIL) [[likely]]
+        return 1;
+    return indexVariable(L);
 }
 
 [[noreturn]] void raiseText(lua_State* L, const char* text) {

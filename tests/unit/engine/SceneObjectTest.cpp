@@ -1,6 +1,8 @@
 // Scene objects: handles, lookup by name and path, activation propagation, cloning.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "LifecycleRecorder.h"
 #include "platform/engine/FieldRegistry.h"
 
@@ -220,6 +222,28 @@ TEST_F(SceneObjects, InstantiateUsesFieldTablesAndRemapsReferencesIntoTheCopy) {
     EXPECT_EQ(&world, cl->outside.get());
     EXPECT_EQ(copy.find("barrel")->getComponent<Health>(), cl->partner.get());
     EXPECT_NE(nullptr, cl->cache) << "made fresh by the table's factory, not copied";
+}
+
+TEST_F(SceneObjects, ComponentsAndTransformsShareTheirObjectsNameDetachedCopiesKeepTheirOwn) {
+    SceneObject& o = e.createObject("hero");
+    auto& h = o.addComponent<Health>();
+    EXPECT_EQ("hero", h.name());
+    h.setName("knight");
+    EXPECT_EQ("knight", o.name());
+    o.transform().setName("squire");
+    EXPECT_EQ("squire", h.name());
+    EXPECT_EQ(0u, reinterpret_cast<std::uintptr_t>(&h) % 64) << "components start on a line";
+
+    std::unique_ptr<Component> copy = h.clone();
+    ASSERT_NE(nullptr, copy);
+    EXPECT_FALSE(copy->attached());
+    EXPECT_EQ("", copy->name());
+    copy->setName("spare");
+    EXPECT_EQ("spare", copy->name());
+    EXPECT_EQ("squire", o.name());
+    EXPECT_EQ("spare", copy->clone()->name()) << "a detached copy's copy keeps its name";
+    Component& added = o.addComponent(std::move(copy));
+    EXPECT_EQ("squire", added.name());
 }
 
 TEST_F(SceneObjects, ComponentQueries) {
