@@ -17,8 +17,8 @@ public:
     static void NotificationMessageTS(const std::string& message, const std::string& title,
                                       std::int64_t ts, bool isRepeatDay);
     // No effect in this client.
-    static void NotificationMessage(const std::string& message, const std::string& title,
-                                    const std::tm& newDate, bool isRepeatDay) {}
+    static void NotificationMessage(const std::string& /*message*/, const std::string& /*title*/,
+                                    const std::tm& /*newDate*/, bool /*isRepeatDay*/) {}
     static void CleanNotification() {}
     static void CleanNotificationDelay() {}
 

@@ -18,7 +18,7 @@ class Animator;
 class StateBehaviour {
 public:
     virtual ~StateBehaviour() = default;
-    virtual void onStateEnter(Animator& animator, int stateId) {}
+    virtual void onStateEnter(Animator& /*animator*/, int /*stateId*/) {}
 };
 
 struct AnimatorState {

@@ -60,8 +60,8 @@ public:
     virtual void beginGuiFrame() {}
     virtual void endGuiFrame() {}
     // Around each component's onGUI call of one pass. endPass also runs when onGUI threw.
-    virtual void beginPass(Component& component, GuiEvent& event) {}
-    virtual void endPass(Component& component, GuiEvent& event) {}
+    virtual void beginPass(Component& /*component*/, GuiEvent& /*event*/) {}
+    virtual void endPass(Component& /*component*/, GuiEvent& /*event*/) {}
 };
 
 }  // namespace engine

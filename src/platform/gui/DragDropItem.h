@@ -49,7 +49,7 @@ protected:
     void adopt(int touchId, UiCamera* camera);
     // Clone-on-drag: called on the original with the copy's item once the copy holds the
     // touch, before the copy's drag-drop start runs.
-    virtual void prepareCopy(DragDropItem& copy) {}
+    virtual void prepareCopy(DragDropItem& /*copy*/) {}
     void setHitBoxEnabled(bool on);
 
 private:

@@ -66,7 +66,7 @@ public:
     void invalidateLayout() const;
 
     // Appends this widget's draw items (none for a bare widget).
-    virtual void fillDrawItems(DrawContext& context) const {}
+    virtual void fillDrawItems(DrawContext& /*context*/) const {}
 
     void onEnable() override { notifyPanels(); }
     void onDisable() override { notifyPanels(); }
