@@ -3,13 +3,10 @@
 local LoginScreen = require("App.Screens.LoginScreen")
 local ChatScreen = require("App.Screens.ChatScreen")
 local CityScreen = require("App.Screens.CityScreen")
-local ResMgr, GameMgr = Tavrin.ResMgr, Tavrin.GameMgr
+local log = require("App.DemoLog")
+local ResMgr = Tavrin.ResMgr
 
 local Session = {}
-
-local function log(fmt, ...)
-    GameMgr.Log("[demo] " .. string.format(fmt, ...))
-end
 
 local function quit(code)
     log("quitting with status %d", code)

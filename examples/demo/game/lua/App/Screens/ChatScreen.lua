@@ -5,7 +5,8 @@ local Touch = require("App.Screens.Touch")
 local Capture = require("App.Screens.Capture")
 local VoiceMessage = require("App.Screens.VoiceMessage")
 local Protocol = require("App.Net.Protocol")
-local ResMgr, GameMgr = Tavrin.ResMgr, Tavrin.GameMgr
+local log = require("App.DemoLog")
+local ResMgr = Tavrin.ResMgr
 
 local ChatScreen = {}
 
@@ -14,10 +15,6 @@ local SENT = { "hello from the demo", "anyone in the city?", "see you there" }
 -- Rows this far from the middle of the list (in pixels) are drawn at 90% of their size.
 local SCALE_DISTANCE, SCALE_DROP = 200, 0.1
 local CENTRING_SPRING = 24
-
-local function log(fmt, ...)
-    GameMgr.Log("[demo] " .. string.format(fmt, ...))
-end
 
 local function open()
     local screen = ResMgr.LoadPrefab("UI/ChatScreen.prefab", false):Instantiate()

@@ -4,7 +4,8 @@
 -- camera's bloom makes the lamps glow, and a screenshot is shared through the SDK's share side.
 local Capture = require("App.Screens.Capture")
 local Touch = require("App.Screens.Touch")
-local ResMgr, GameMgr = Tavrin.ResMgr, Tavrin.GameMgr
+local log = require("App.DemoLog")
+local ResMgr = Tavrin.ResMgr
 local P = UI.Pointer
 
 local CityScreen = {}
@@ -15,10 +16,6 @@ local HEIGHT_PER_PINCH_PIXEL = 0.015
 local MIN_HEIGHT, MAX_HEIGHT = 4, 12
 -- The share service: WeChat.
 local SHARE_TO = 22
-
-local function log(fmt, ...)
-    GameMgr.Log("[demo] " .. string.format(fmt, ...))
-end
 
 local frames, waitUntil = Touch.frames, Touch.waitUntil
 

@@ -5,7 +5,8 @@ local Touch = require("App.Screens.Touch")
 local Capture = require("App.Screens.Capture")
 local Protocol = require("App.Net.Protocol")
 local GameLink = require("App.Net.GameLink")
-local ResMgr, GameMgr = Tavrin.ResMgr, Tavrin.GameMgr
+local log = require("App.DemoLog")
+local ResMgr = Tavrin.ResMgr
 
 local LoginScreen = {}
 
@@ -13,10 +14,6 @@ local LoginScreen = {}
 -- first server row, and on the middle of Log in.
 local PULL_AT = { 640, 500 }
 local BUTTON_AT = { 640, 140 }
-
-local function log(fmt, ...)
-    GameMgr.Log("[demo] " .. string.format(fmt, ...))
-end
 
 local function open()
     local root = ResMgr.LoadPrefab("UI/LoginScreen.prefab", false):Instantiate()
