@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
                              {"delivery to a Lua callback vs a bare call", "BM_BareLuaCall",
                               "BM_LoopbackDeliveryToLua", Sense::cost, "<= 1.5x"},
                              {"100,000 sends from C++ vs the batching sender", "BM_BatchingSender",
-                              "BM_GameSocketSends", Sense::throughput},
+                              "BM_GameSocketSends", Sense::throughput, ">= 0.5x"},
                              {"100,000 sends from Lua vs the batching sender", "BM_BatchingSender",
                               "BM_LuaSendBurst", Sense::throughput, ">= 0.5x"}});
 }
