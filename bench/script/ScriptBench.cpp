@@ -166,25 +166,10 @@ struct Fixture {
         pushRaw(L, health, -1);
         lua_setglobal(L, "rawVars");
         lua_pop(L, 1);
-        // Floor of a C __index function in front of the methods (see rawIndexFunction).
-        lua_newtable(L);
-        lua_newtable(L);
-        lua_pushcfunction(L, &rawDamage);
-        lua_setfield(L, -2, "Damage");
-        lua_pushcclosure(L, &rawIndexFunction, 1);
-        lua_setfield(L, -2, "__index");
-        pushRaw(L, health, -1);
-        lua_setglobal(L, "rawIndexed");
-        lua_pop(L, 1);
-        lua_newtable(L);  // the same with variables behind the methods
-        lua_newtable(L);
-        lua_pushcfunction(L, &rawDamage);
-        lua_setfield(L, -2, "Damage");
-        lua_pushcclosure(L, &rawIndexWithVariables, 1);
-        lua_setfield(L, -2, "__index");
-        pushRaw(L, health, -1);
-        lua_setglobal(L, "rawIndexedVars");
-        lua_pop(L, 1);
+        // Floors of a C __index function in front of the methods (see rawIndexFunction), the
+        // second with variables behind the methods.
+        setIndexedGlobal(L, &rawIndexFunction, "rawIndexed");
+        setIndexedGlobal(L, &rawIndexWithVariables, "rawIndexedVars");
         // Inheritance by hand: derived __index table chained to the base's through a metatable.
         lua_newtable(L);  // metatable of the object
         lua_newtable(L);  // derived methods
@@ -215,6 +200,19 @@ struct Fixture {
         script::State::Options o;
         o.luaIndex = luaIndex;
         return o;
+    }
+    // Sets global `name` to the health component with a metatable whose __index is `index`,
+    // holding the methods table { Damage = rawDamage } as its upvalue.
+    void setIndexedGlobal(lua_State* L, lua_CFunction index, const char* name) {
+        lua_newtable(L);
+        lua_newtable(L);
+        lua_pushcfunction(L, &rawDamage);
+        lua_setfield(L, -2, "Damage");
+        lua_pushcclosure(L, index, 1);
+        lua_setfield(L, -2, "__index");
+        pushRaw(L, health, -1);
+        lua_setglobal(L, name);
+        lua_pop(L, 1);
     }
     static void pushRaw(lua_State* L, Health* h, int metatableIdx) {
         int mt = lua_gettop(L) + metatableIdx + 1;
